@@ -1,0 +1,96 @@
+// The parameter set: one record of everything that describes the experiment.
+//
+// Rebuilt from the dialogs by the parameter transfer before every simulation and fit; engines
+// read it and never the dialogs. Optional fields have no value before the first transfer.
+#pragma once
+
+#include <optional>
+
+#include "model/constants.h"
+#include "model/tables.h"
+
+namespace quelm {
+
+struct ParameterSet {
+    // Selection and mode.
+    int Technique = 1;                  // 1 sweep, 2 DC, 3 normal pulse, 4 differential pulse, 5 SW
+    std::optional<int> Mechanism;       // 0..8; 0 for the user's own scheme
+    int Electrode = 1;                  // 1..8
+    bool Digital = true;
+    double ScanMode = 0.5;              // 0.5 single, 1 cycle, 2 two cycles
+    std::optional<int> CaseCode;        // 10 * Technique + Electrode, written only while analytic
+
+    // Instrumental parameters.
+    double Estart = 0.3;
+    double Eend = -0.3;
+    double Estep = 0.005;
+    double ScanRate = 0.01;
+    double tp = 0.05;
+    double td = 0.5;
+    double Epulse = -0.05;
+    double Temperature = 25.0 + kCelsiusOffset;
+    double Noise = 0.0;
+    double Cdl = 0.0;
+    double Ru = 0.0;
+    double Area = 1.0;
+    double Length = 0.01;
+    double Radius = 0.2821;
+    double Rotation = 100.0 * kPi / 30.0;
+
+    // Solution.
+    double Viscosity = 0.01;
+    double ElectrolyteC = 0.01;
+    double ElectrolyteCond = 100.0;
+
+    // Per species s = 1..6.
+    Table1<double, kMaxSpecies> D{};
+    Table1<double, kMaxSpecies> C{};
+    Table1<double, kMaxSpecies> Cond{};
+
+    // Per charge-transfer reaction i = 1..3.
+    Table1<double, kMaxCharge> n{};
+    Table1<double, kMaxCharge> E0{};
+    Table1<double, kMaxCharge> alpha{};
+    Table1<double, kMaxCharge> ks{};
+
+    // Per chemical reaction k = 1..4 (the X = Y reactions first, then W + X = Y + Z).
+    Table1<double, kMaxChem> kf{};
+    Table1<double, kMaxChem> kb{};
+    Table1<double, kMaxChem> Keq{};
+    Table1<double, kMaxChem> p{};
+
+    // Derived by the transfer.
+    double f = 0.0;    // F / (R T), 1/V
+    double RTF = 0.0;  // 1 / f, V
+
+    // Run state.
+    bool FitMode = false;
+    std::optional<double> ElapsedTime;  // empty until a timed command has run
+
+    ParameterSet();
+};
+
+inline ParameterSet::ParameterSet() {
+    for (int s = 1; s <= kMaxSpecies; ++s) {
+        D[s] = 1e-5;
+        C[s] = 0.0;
+    }
+    C[1] = 1e-3;
+    const double cond[] = {100, 200, 300, 400, 500, 500};
+    for (int s = 1; s <= kMaxSpecies; ++s) Cond[s] = cond[s - 1];
+    const double e0[] = {0.1, -0.1, -0.2};
+    for (int i = 1; i <= kMaxCharge; ++i) {
+        n[i] = 1;
+        E0[i] = e0[i - 1];
+        alpha[i] = 0.5;
+        ks[i] = 1e4;
+    }
+    for (int k = 1; k <= kMaxChem; ++k) {
+        kf[k] = 10;
+        kb[k] = 0.01;
+        Keq[k] = 1000;
+        p[k] = 1;
+    }
+}
+
+}  // namespace quelm
