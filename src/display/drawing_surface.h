@@ -1,0 +1,42 @@
+// The drawing surface of the plot window: what the plot renderer draws through.
+//
+// All positions are in user coordinates set by the four edges of SetScale; y grows upwards
+// when top > bottom, x grows to the left when left > right. Lines and points use the
+// surface's default colour and are one pixel wide. The Qt window paints these calls into its
+// persistent image, the SVG surface writes them as SVG elements, and the recording surface
+// keeps them for tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "display/text_output.h"
+
+namespace quelm {
+
+enum class LineDash { kSolid, kDashed };
+
+class DrawingSurface {
+public:
+    virtual ~DrawingSurface() = default;
+
+    // Erases everything drawn so far; the line style returns to solid.
+    virtual void Clear() = 0;
+    // The user coordinates of the left, top, right and bottom edges of the drawing area.
+    virtual void SetScale(double left, double top, double right, double bottom) = 0;
+    // Style of the lines, rectangles and polylines drawn from now on.
+    virtual void SetLineStyle(LineDash dash) = 0;
+    virtual void Pixel(double x, double y) = 0;
+    virtual void Line(double x1, double y1, double x2, double y2) = 0;
+    // An open rectangle with opposite corners (x1, y1) and (x2, y2).
+    virtual void Rectangle(double x1, double y1, double x2, double y2) = 0;
+    // The text position: the top-left corner of the next text.
+    virtual void MoveTo(double x, double y) = 0;
+    // Writes one line of text with its top-left corner at the text position.
+    virtual void Text(const std::string& text) = 0;
+
+    // One printed line, its items joined as in the Result window.
+    void Print(const std::vector<PrintItem>& items) { Text(FormatPrintLine(items)); }
+};
+
+}  // namespace quelm

@@ -1,0 +1,137 @@
+#include "display/form_option.h"
+
+#include "model/number_text.h"
+#include "model/run_error.h"
+
+namespace quelm {
+
+std::string FormOption::ComboBox::Text() const {
+    if (ListIndex < 0 || ListIndex >= static_cast<int>(List.size())) return {};
+    return List[static_cast<std::size_t>(ListIndex)];
+}
+
+FormOption::FormOption() {
+    CheckGrid = {"Grid", "", false};
+    overlap = {"Overlap", "overlap plot", false};
+    CheckXdir = {"X direction: + -> -", "X axis Direction from positive to negative", true};
+    Xauto = {"X auto", "auto scale of X axis ", true};
+    Yauto = {"Y auto", "auto scale of Y axis ", true};
+    XminText.Text = "-0.3";
+    XmaxText.Text = "0.3";
+    YminText.Text = "-1e-3";
+    YmaxText.Text = "1e-3";
+    Label2 = {"X min", "mininum X value"};
+    Label3 = {"X max", "maxinum X value"};
+    Label4 = {"Y min", "mininum Y value"};
+    Label5 = {"Y max", "maxinum Y value"};
+    axis.Caption = "Axis";
+    ComboY.List = {"current I", "resistance R", "conductance Cond", "surface concentration C"};
+    for (int k = 0; k < kStyledCurves; ++k) {
+        auto i = static_cast<std::size_t>(k);
+        Frame1[i].Caption = "Curve " + std::to_string(k + 1);
+        Linestyle[i].Caption = "Line style";
+        linestyle1[i].Caption = "...........";
+        linestyle2[i].Caption = "oooooo";
+        linestyle3[i].Caption = "______";
+        linestyle1[i].Value = k >= 2;
+    }
+    linestyle2[0].Value = true;
+    linestyle3[1].Value = true;
+    cmdOK.Caption = "OK";
+    // The limit fields show only while their axis is scaled by hand.
+    Xauto_Click();
+    Yauto_Click();
+    Form_Load();
+    version_ = 0;
+}
+
+void FormOption::Changed() {
+    ++version_;
+    if (OnChange) OnChange();
+}
+
+void FormOption::Form_Load() {
+    ComboY.ListIndex = 0;
+    Changed();
+}
+
+void FormOption::Xauto_Click() {
+    bool shown = !Xauto.Value;
+    Label2.Visible = XminText.Visible = Label3.Visible = XmaxText.Visible = shown;
+    Changed();
+}
+
+void FormOption::Yauto_Click() {
+    bool shown = !Yauto.Value;
+    Label4.Visible = YminText.Visible = Label5.Visible = YmaxText.Visible = shown;
+    Changed();
+}
+
+void FormOption::ApplyOptions() {
+    Grid = CheckGrid.Value;
+    Overlap = overlap.Value;
+    if (!Xauto.Value) {
+        Limits.Xmin = ReadNumber(XminText.Text);
+        Limits.Xmax = ReadNumber(XmaxText.Text);
+    }
+    if (!Yauto.Value) {
+        Limits.Ymin = ReadNumber(YminText.Text);
+        Limits.Ymax = ReadNumber(YmaxText.Text);
+    }
+    for (int c = 1; c <= kStyledCurves; ++c) {
+        auto i = static_cast<std::size_t>(c - 1);
+        LineStyle[c] = linestyle1[i].Value ? 1 : linestyle2[i].Value ? 2 : 3;
+    }
+    Changed();
+}
+
+void FormOption::cmdOK_Click() {
+    ApplyOptions();
+    Hide();
+    if (ShowCurves) ShowCurves();
+}
+
+void FormOption::SetTick(CheckBox& box, bool ticked) {
+    box.Value = ticked;
+    if (&box == &Xauto) {
+        Xauto_Click();
+    } else if (&box == &Yauto) {
+        Yauto_Click();
+    } else {
+        Changed();
+    }
+}
+
+void FormOption::SetText(TextBox& box, std::string text) {
+    box.Text = std::move(text);
+    Changed();
+}
+
+void FormOption::SelectLineStyle(int curve, int style) {
+    if (curve < 1 || curve > kStyledCurves || style < 1 || style > 3)
+        throw RunError(failure::kSubscript);
+    auto i = static_cast<std::size_t>(curve - 1);
+    linestyle1[i].Value = style == 1;
+    linestyle2[i].Value = style == 2;
+    linestyle3[i].Value = style == 3;
+    Changed();
+}
+
+void FormOption::SelectComboY(int index) {
+    if (index < -1 || index >= static_cast<int>(ComboY.List.size()))
+        throw RunError(failure::kSubscript);
+    ComboY.ListIndex = index;
+    Changed();
+}
+
+void FormOption::Show() {
+    Visible = true;
+    Changed();
+}
+
+void FormOption::Hide() {
+    Visible = false;
+    Changed();
+}
+
+}  // namespace quelm

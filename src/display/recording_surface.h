@@ -1,0 +1,55 @@
+// A drawing surface that keeps every call, for tests and for replaying a drawing.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "display/drawing_surface.h"
+
+namespace quelm {
+
+struct DrawCall {
+    enum class Kind { kClear, kScale, kLineStyle, kPixel, kLine, kRectangle, kMoveTo, kText };
+    Kind kind = Kind::kClear;
+    // Scale: left, top, right, bottom. Pixel, MoveTo: x, y. Line, Rectangle: x1, y1, x2, y2.
+    double a = 0.0, b = 0.0, c = 0.0, d = 0.0;
+    LineDash dash = LineDash::kSolid;  // the style in effect when the call was made
+    std::string text;
+};
+
+// A text with the position it was written at.
+struct PlacedText {
+    double x = 0.0;
+    double y = 0.0;
+    std::string text;
+};
+
+class RecordingSurface : public DrawingSurface {
+public:
+    void Clear() override;
+    void SetScale(double left, double top, double right, double bottom) override;
+    void SetLineStyle(LineDash dash) override;
+    void Pixel(double x, double y) override;
+    void Line(double x1, double y1, double x2, double y2) override;
+    void Rectangle(double x1, double y1, double x2, double y2) override;
+    void MoveTo(double x, double y) override;
+    void Text(const std::string& text) override;
+
+    const std::vector<DrawCall>& Calls() const { return calls_; }
+    int Count(DrawCall::Kind kind) const;
+    // The calls of one kind, in order.
+    std::vector<DrawCall> Of(DrawCall::Kind kind) const;
+    std::vector<PlacedText> Texts() const;
+    // Replays every call onto another surface.
+    void ReplayOn(DrawingSurface& target) const;
+
+private:
+    void Add(DrawCall::Kind kind, double a, double b, double c, double d, std::string text = {});
+
+    std::vector<DrawCall> calls_;
+    LineDash dash_ = LineDash::kSolid;
+    double textX_ = 0.0;
+    double textY_ = 0.0;
+};
+
+}  // namespace quelm
