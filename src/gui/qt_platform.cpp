@@ -1,0 +1,65 @@
+#include "gui/qt_platform.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStringList>
+#include <QTime>
+
+namespace quelm::gui {
+
+QString QtFilter(const std::string& filter) {
+    const QStringList fields = QString::fromStdString(filter).split('|');
+    QStringList entries;
+    for (qsizetype k = 0; k + 1 < fields.size(); k += 2) {
+        QString patterns = fields[k + 1];
+        patterns.replace(';', ' ');
+        entries << fields[k] + " (" + patterns.simplified() + ")";
+    }
+    // A lone description without a pattern still shows, matching everything.
+    if (fields.size() % 2 == 1 && !fields.last().isEmpty()) entries << fields.last() + " (*)";
+    return entries.join(";;");
+}
+
+QString ApplicationTitle() {
+    QString name = QCoreApplication::applicationName();
+    return name.isEmpty() ? QStringLiteral("Quelm") : name;
+}
+
+void QtMessageBox::Show(const std::string& text) {
+    QMessageBox box(QMessageBox::NoIcon, ApplicationTitle(), QString::fromStdString(text),
+                    QMessageBox::Ok, parent_);
+    box.exec();
+}
+
+std::string QtFileDialog::OpenFileName(const std::string& filter) {
+    return QFileDialog::getOpenFileName(parent_, QString(), QString(), QtFilter(filter))
+        .toStdString();
+}
+
+std::string QtFileDialog::SaveFileName(const std::string& filter) {
+    return QFileDialog::getSaveFileName(parent_, QString(), QString(), QtFilter(filter))
+        .toStdString();
+}
+
+double QtClock::SecondsSinceMidnight() {
+    return QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
+}
+
+QtCursor::~QtCursor() {
+    while (depth_ > 0) Restore();
+}
+
+void QtCursor::ShowWait() {
+    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    ++depth_;
+}
+
+void QtCursor::Restore() {
+    if (depth_ == 0) return;
+    QApplication::restoreOverrideCursor();
+    --depth_;
+}
+
+}  // namespace quelm::gui

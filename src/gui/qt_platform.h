@@ -1,0 +1,56 @@
+// Qt implementations of the platform services the commands use.
+#pragma once
+
+#include <QString>
+#include <string>
+
+#include "model/platform.h"
+
+class QWidget;
+
+namespace quelm::gui {
+
+// "description|pattern|description|pattern" -> "description (pattern);;description (pattern)".
+// Several patterns in one field ("*.csv;*.txt") become Qt's blank-separated list.
+QString QtFilter(const std::string& filter);
+
+// The title every message box carries: the application's name.
+QString ApplicationTitle();
+
+class QtMessageBox : public MessageBox {
+public:
+    explicit QtMessageBox(QWidget* parent) : parent_(parent) {}
+    void Show(const std::string& text) override;
+
+private:
+    QWidget* parent_;
+};
+
+class QtFileDialog : public FileDialog {
+public:
+    explicit QtFileDialog(QWidget* parent) : parent_(parent) {}
+    std::string OpenFileName(const std::string& filter) override;
+    std::string SaveFileName(const std::string& filter) override;
+
+private:
+    QWidget* parent_;
+};
+
+class QtClock : public Clock {
+public:
+    double SecondsSinceMidnight() override;
+};
+
+// The hourglass while a long command runs. Nested waits are counted so that an inner
+// command's Restore does not end an outer command's hourglass.
+class QtCursor : public Cursor {
+public:
+    ~QtCursor() override;
+    void ShowWait() override;
+    void Restore() override;
+
+private:
+    int depth_ = 0;
+};
+
+}  // namespace quelm::gui
