@@ -1,0 +1,102 @@
+#include "gui/qt_drawing_surface.h"
+
+#include <QFontMetrics>
+#include <QPen>
+#include <QRectF>
+#include <algorithm>
+#include <cmath>
+
+namespace quelm::gui {
+
+namespace {
+
+// Far outside any window, yet small enough for the raster engine's fixed-point arithmetic.
+constexpr double kFarAway = 1.0e6;
+
+double Clamp(double v) {
+    if (std::isnan(v)) return -kFarAway;
+    return std::clamp(v, -kFarAway, kFarAway);
+}
+
+}  // namespace
+
+QtDrawingSurface::QtDrawingSurface(std::function<QImage&()> image, std::function<void()> present)
+    : image_(std::move(image)), present_(std::move(present)) {}
+
+QtDrawingSurface::~QtDrawingSurface() {
+    if (painter_.isActive()) painter_.end();
+}
+
+QPainter& QtDrawingSurface::Painter() {
+    if (!painter_.isActive()) {
+        painter_.begin(&image_());
+        QPen pen(Qt::black);
+        pen.setWidth(0);  // cosmetic: one pixel whatever the scale
+        pen.setStyle(dash_ == LineDash::kDashed ? Qt::DashLine : Qt::SolidLine);
+        painter_.setPen(pen);
+        painter_.setBrush(Qt::NoBrush);
+    }
+    return painter_;
+}
+
+void QtDrawingSurface::Clear() {
+    QPainter& painter = Painter();
+    painter.fillRect(QRect(QPoint(0, 0), image_().size()), Qt::white);
+    SetLineStyle(LineDash::kSolid);
+    textPosition_ = QPointF(0, 0);
+}
+
+void QtDrawingSurface::SetScale(double left, double top, double right, double bottom) {
+    // Equal edges make no coordinate system; the previous one stays.
+    if (!(left != right) || !(top != bottom)) return;
+    if (!std::isfinite(left) || !std::isfinite(right) || !std::isfinite(top) ||
+        !std::isfinite(bottom))
+        return;
+    left_ = left;
+    top_ = top;
+    right_ = right;
+    bottom_ = bottom;
+}
+
+void QtDrawingSurface::SetLineStyle(LineDash dash) {
+    dash_ = dash;
+    QPainter& painter = Painter();
+    QPen pen = painter.pen();
+    pen.setStyle(dash == LineDash::kDashed ? Qt::DashLine : Qt::SolidLine);
+    painter.setPen(pen);
+}
+
+QPointF QtDrawingSurface::ToPixels(double x, double y) const {
+    const QSize size = image_().size();
+    const double px = (x - left_) / (right_ - left_) * size.width();
+    const double py = (y - top_) / (bottom_ - top_) * size.height();
+    return {Clamp(px), Clamp(py)};
+}
+
+void QtDrawingSurface::Pixel(double x, double y) { Painter().drawPoint(ToPixels(x, y)); }
+
+void QtDrawingSurface::Line(double x1, double y1, double x2, double y2) {
+    Painter().drawLine(ToPixels(x1, y1), ToPixels(x2, y2));
+}
+
+void QtDrawingSurface::Rectangle(double x1, double y1, double x2, double y2) {
+    Painter().drawRect(QRectF(ToPixels(x1, y1), ToPixels(x2, y2)).normalized());
+}
+
+void QtDrawingSurface::MoveTo(double x, double y) { textPosition_ = ToPixels(x, y); }
+
+void QtDrawingSurface::Text(const std::string& text) {
+    QPainter& painter = Painter();
+    const QFontMetricsF metrics(painter.font());
+    const QString line = QString::fromStdString(text);
+    painter.drawText(QPointF(textPosition_.x(), textPosition_.y() + metrics.ascent()), line);
+    // Like a printed line: the next text starts at the left of the following line.
+    textPosition_ = QPointF(0.0, textPosition_.y() + metrics.height());
+}
+
+void QtDrawingSurface::Finish() {
+    if (painter_.isActive()) painter_.end();
+    if (present_) present_();
+}
+
+}  // namespace quelm::gui

@@ -1,0 +1,46 @@
+// The plot window's drawing surface: paints the renderer's calls into the window's persistent
+// image with QPainter. One painter stays open across a whole drawing, so thousands of points
+// cost no more than one begin and end; Finish closes it and shows the result.
+#pragma once
+
+#include <QImage>
+#include <QPainter>
+#include <QPointF>
+#include <functional>
+
+#include "display/drawing_surface.h"
+
+namespace quelm::gui {
+
+class QtDrawingSurface : public DrawingSurface {
+public:
+    // image() gives the image to draw into (the plot window's), present() shows it.
+    QtDrawingSurface(std::function<QImage&()> image, std::function<void()> present);
+    ~QtDrawingSurface() override;
+
+    void Clear() override;
+    void SetScale(double left, double top, double right, double bottom) override;
+    void SetLineStyle(LineDash dash) override;
+    void Pixel(double x, double y) override;
+    void Line(double x1, double y1, double x2, double y2) override;
+    void Rectangle(double x1, double y1, double x2, double y2) override;
+    void MoveTo(double x, double y) override;
+    void Text(const std::string& text) override;
+
+    // Ends the open drawing (if any) and shows the image.
+    void Finish();
+
+    QPointF ToPixels(double x, double y) const;
+
+private:
+    QPainter& Painter();
+
+    std::function<QImage&()> image_;
+    std::function<void()> present_;
+    QPainter painter_;
+    double left_ = 0.0, top_ = 0.0, right_ = 1.0, bottom_ = 1.0;
+    LineDash dash_ = LineDash::kSolid;
+    QPointF textPosition_;
+};
+
+}  // namespace quelm::gui
