@@ -9,7 +9,8 @@ namespace quelm {
 
 // Lenient reading of a dialog field: leading blanks skipped, the longest leading part that
 // forms a number (sign, digits, one decimal point, exponent with e/E) is taken, the rest
-// ignored; a text without such a part reads as 0. "." is the decimal separator.
+// ignored; a text without such a part reads as 0. "." is the decimal separator. A number
+// beyond the double range raises RunError("Overflow"); one too small for it reads as 0.
 double ReadNumber(std::string_view text);
 
 // Strict reading: the whole text (blanks around it allowed) must be a number; otherwise
@@ -19,13 +20,14 @@ double ReadNumberStrict(std::string_view text);
 // Display pattern formatting, e.g. "0.###e-#", "#.###e-#", "0.##e-0", "0.####", "0.####E-0",
 // "0.##", "0E-0", "0". 0 = digit always written, # = digit written only when significant,
 // the decimal point is always written, e-/E- writes the exponent with a sign only when it is
-// negative. Rounds halves to even. FormatNumber(0.001, "0.###e-#") == "1.e-3".
+// negative. Rounds halves away from zero on the value's 15-significant-digit decimal form, so
+// a typed 0.0012345 shows as "1.235e-3". FormatNumber(0.001, "0.###e-#") == "1.e-3".
 std::string FormatNumber(double value, std::string_view pattern);
 
 // General number form without print blanks: shortest form with up to 15 significant digits,
 // no leading zero before the decimal point (".3", "-.3"), exponent form with "E", sign and at
-// least two digits for very large or small magnitudes ("1E-06"). Used for dialog texts written
-// by the program (e.g. the import's write-back of Estart).
+// least two digits below 1E-04 and from 1E+15 on ("1E-06", "1.5E+20"). Used for dialog texts
+// written by the program (e.g. the import's write-back of Estart).
 std::string NumberText(double value);
 
 // The print form of a number in the Result window and in files: a blank before a non-negative
