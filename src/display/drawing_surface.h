@@ -20,6 +20,8 @@ class DrawingSurface {
 public:
     virtual ~DrawingSurface() = default;
 
+    // Brings the plot window into view; a surface without a window ignores it.
+    virtual void Show() {}
     // Erases everything drawn so far; the line style returns to solid.
     virtual void Clear() = 0;
     // The user coordinates of the left, top, right and bottom edges of the drawing area.

@@ -1,0 +1,33 @@
+// The plot renderer: draws the curves of the store into the plot window through a drawing
+// surface, with axis ranges chosen automatically or taken from the Option dialog.
+#pragma once
+
+#include "display/drawing_surface.h"
+#include "display/form_option.h"
+#include "model/curve_store.h"
+#include "model/platform.h"
+
+namespace quelm {
+
+// The working values of one drawing, for the caller that wants to know what was drawn.
+struct PlotFrame {
+    bool ranged = false;    // the ranges were valid and the coordinate system was set
+    bool complete = false;  // every step ran; false when an arithmetic failure ended it early
+    double Decade = 0.0;
+    double XRange = 0.0;
+    double YRange = 0.0;
+    double XTick = 0.0;
+    double YTick = 0.0;
+};
+
+// Redraws the plot of curves 1..CurveCount over FirstPoint..LastPoint. Applies the options
+// first, writes the plot limits in automatic mode, and reads LineStyle, Grid, Xauto, Yauto,
+// CheckXdir and the y quantity of ComboY. A zero range shows "Error: No data!"; any other
+// arithmetic failure ends the drawing silently with what was drawn so far.
+PlotFrame PlotCurves(const CurveStore& store, FormOption& options, DrawingSurface& surface,
+                     MessageBox& messages);
+
+// The y-axis title for a y quantity of the Option dialog; empty for any other text.
+std::string YTitle(const std::string& quantity);
+
+}  // namespace quelm

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include "display/form_option.h"
+
+namespace quelm {
+namespace {
+
+TEST(FormOption, StartUpState) {
+    FormOption f;
+    EXPECT_EQ(f.Caption, "Option");
+    struct Box {
+        const FormOption::CheckBox& box;
+        const char* caption;
+        const char* tip;
+        bool ticked;
+    };
+    const Box boxes[] = {
+        {f.CheckGrid, "Grid", "", false},
+        {f.overlap, "Overlap", "overlap plot", false},
+        {f.CheckXdir, "X direction: + -> -", "X axis Direction from positive to negative", true},
+        {f.Xauto, "X auto", "auto scale of X axis ", true},
+        {f.Yauto, "Y auto", "auto scale of Y axis ", true},
+    };
+    for (const Box& b : boxes) {
+        EXPECT_EQ(b.box.Caption, b.caption);
+        EXPECT_EQ(b.box.ToolTipText, b.tip);
+        EXPECT_EQ(b.box.Value, b.ticked) << b.caption;
+    }
+    EXPECT_EQ(f.XminText.Text, "-0.3");
+    EXPECT_EQ(f.XmaxText.Text, "0.3");
+    EXPECT_EQ(f.YminText.Text, "-1e-3");
+    EXPECT_EQ(f.YmaxText.Text, "1e-3");
+    EXPECT_EQ(f.Label2.ToolTipText, "mininum X value");
+    EXPECT_EQ(f.Label5.ToolTipText, "maxinum Y value");
+    for (bool shown : {f.XminText.Visible, f.XmaxText.Visible, f.YminText.Visible,
+                       f.YmaxText.Visible, f.Label2.Visible, f.Label3.Visible, f.Label4.Visible,
+                       f.Label5.Visible})
+        EXPECT_FALSE(shown);
+    EXPECT_EQ(f.ComboY.Text(), "current I");
+    EXPECT_EQ(f.ComboY.List.size(), 4u);
+    EXPECT_EQ(f.Frame1[4].Caption, "Curve 5");
+    EXPECT_EQ(f.linestyle1[0].Caption, "...........");
+    EXPECT_EQ(f.linestyle2[0].Caption, "oooooo");
+    EXPECT_EQ(f.linestyle3[0].Caption, "______");
+
+    f.ApplyOptions();
+    const int styles[] = {0, 2, 3, 1, 1, 1, 0};
+    for (int c = 1; c <= 6; ++c) EXPECT_EQ(f.LineStyle(c), styles[c]) << "curve " << c;
+    EXPECT_FALSE(f.Grid);
+    EXPECT_FALSE(f.Overlap);
+}
+
+TEST(FormOption, AutoBoxesShowAndHideTheirLimitFields) {
+    FormOption f;
+    f.SetTick(f.Xauto, false);
+    EXPECT_TRUE(f.Label2.Visible && f.XminText.Visible && f.Label3.Visible && f.XmaxText.Visible);
+    EXPECT_FALSE(f.YminText.Visible);
+    f.SetTick(f.Yauto, false);
+    EXPECT_TRUE(f.Label4.Visible && f.YminText.Visible && f.Label5.Visible && f.YmaxText.Visible);
+    f.SetTick(f.Xauto, true);
+    EXPECT_FALSE(f.Label2.Visible || f.XminText.Visible || f.Label3.Visible || f.XmaxText.Visible);
+}
+
+TEST(FormOption, ApplyReadsManualLimitsLenientlyAndKeepsAutomaticOnes) {
+    FormOption f;
+    f.Limits = {1.0, 2.0, 3.0, 4.0};
+    f.ApplyOptions();  // both axes automatic: the limits stay
+    EXPECT_EQ(f.Limits.Xmin, 1.0);
+    EXPECT_EQ(f.Limits.Ymax, 4.0);
+
+    f.SetTick(f.Xauto, false);
+    f.SetText(f.XmaxText, "0.2V");
+    f.SetText(f.XminText, "abc");
+    f.ApplyOptions();
+    EXPECT_DOUBLE_EQ(f.Limits.Xmax, 0.2);
+    EXPECT_EQ(f.Limits.Xmin, 0.0);
+    EXPECT_EQ(f.Limits.Ymin, 3.0);
+
+    f.SetTick(f.Yauto, false);
+    f.SetTick(f.CheckGrid, true);
+    f.SetTick(f.overlap, true);
+    f.SelectLineStyle(1, 3);
+    f.SelectLineStyle(5, 2);
+    f.ApplyOptions();
+    EXPECT_DOUBLE_EQ(f.Limits.Ymin, -1e-3);
+    EXPECT_DOUBLE_EQ(f.Limits.Ymax, 1e-3);
+    EXPECT_TRUE(f.Grid);
+    EXPECT_TRUE(f.Overlap);
+    EXPECT_EQ(f.LineStyle(1), 3);
+    EXPECT_EQ(f.LineStyle(5), 2);
+    EXPECT_EQ(f.LineStyle(6), 0);
+    EXPECT_THROW(f.SelectLineStyle(6, 1), RunError);
+}
+
+TEST(FormOption, OkAppliesHidesAndRedrawsOnce) {
+    FormOption f;
+    int redraws = 0;
+    int changes = 0;
+    f.ShowCurves = [&] {
+        EXPECT_FALSE(f.Visible);
+        EXPECT_TRUE(f.Grid);  // applied before the redraw
+        ++redraws;
+    };
+    f.OnChange = [&] { ++changes; };
+    f.Show();
+    f.SetTick(f.CheckGrid, true);
+    EXPECT_FALSE(f.Grid);  // a tick alone does not apply
+    int version = f.Version();
+    f.cmdOK_Click();
+    EXPECT_EQ(redraws, 1);
+    EXPECT_GT(f.Version(), version);
+    EXPECT_GT(changes, 2);
+}
+
+}  // namespace
+}  // namespace quelm
