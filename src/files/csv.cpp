@@ -1,0 +1,169 @@
+#include "files/csv.h"
+
+#include <cmath>
+#include <fstream>
+#include <istream>
+#include <iterator>
+#include <optional>
+#include <vector>
+
+#include "files/safe_file.h"
+#include "model/constants.h"
+#include "model/number_text.h"
+#include "model/run_error.h"
+
+namespace quelm {
+namespace {
+
+// Longer than any number text; a field beyond it is not a number.
+constexpr std::size_t kMaxFieldLength = 1000;
+constexpr std::size_t kMaxFields = 2 * static_cast<std::size_t>(kMaxPoints);
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string Trim(const std::string& text) {
+    std::size_t start = 0;
+    std::size_t end = text.size();
+    while (start < end && IsBlank(text[start])) ++start;
+    while (end > start && IsBlank(text[end - 1])) --end;
+    return text.substr(start, end - start);
+}
+
+// Reads the free-field numbers of a curve file: fields separated by commas or line ends,
+// blanks around a field ignored, blank lines skipped. Returns the failure's description, or
+// nothing when every field was a number and the count stayed within the store.
+std::optional<std::string> ReadFields(std::istream& in, std::vector<double>& values) {
+    std::string field;
+    bool lineHasComma = false;
+    bool fieldTooLong = false;
+    long line = 1;
+    std::optional<std::string> failure;
+
+    auto finishField = [&]() -> bool {
+        std::string text = Trim(field);
+        field.clear();
+        if (values.size() == kMaxFields) {
+            failure = failure::kSubscript;
+            return false;
+        }
+        try {
+            if (fieldTooLong) throw RunError(failure::kTypeMismatch);
+            values.push_back(ReadNumberStrict(text));
+        } catch (const RunError& e) {
+            failure = e.Description() + " in line " + std::to_string(line);
+            return false;
+        }
+        fieldTooLong = false;
+        return true;
+    };
+    auto finishLine = [&]() -> bool {
+        bool blankLine = !lineHasComma && Trim(field).empty() && !fieldTooLong;
+        lineHasComma = false;
+        if (blankLine) {
+            field.clear();
+            return true;
+        }
+        return finishField();
+    };
+
+    std::istreambuf_iterator<char> it(in);
+    std::istreambuf_iterator<char> end;
+    // A byte-order mark, as spreadsheet programs write it, is not part of the first field.
+    static const char kBom[] = "\xEF\xBB\xBF";
+    for (int k = 0; k < 3 && it != end && *it == kBom[k]; ++k, ++it) field += *it;
+    if (field.size() == 3) field.clear();
+
+    bool lastWasCr = false;
+    for (; it != end; ++it) {
+        char c = *it;
+        if (c == '\n' && lastWasCr) {  // the LF of a CR LF pair
+            lastWasCr = false;
+            continue;
+        }
+        lastWasCr = c == '\r';
+        if (c == '\r' || c == '\n') {
+            if (!finishLine()) return failure;
+            ++line;
+        } else if (c == ',') {
+            lineHasComma = true;
+            if (!finishField()) return failure;
+        } else if (field.size() < kMaxFieldLength) {
+            field += c;
+        } else {
+            fieldTooLong = true;
+        }
+    }
+    if (in.bad()) return std::string("the file cannot be read");
+    if (!finishLine()) return failure;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string CsvLine(double x, double y) {
+    return FormatPrintLine(
+               {PrintItem::Number(x), PrintItem::Text(",", ','), PrintItem::Number(y)}) +
+           "\r\n";
+}
+
+bool ImportCurve(CurveStore& store, const ImportContext& context) {
+    auto fail = [&](const std::string& description) {
+        context.messageBox.Show("ReadData Error: " + description);
+        return false;
+    };
+
+    std::string path = context.fileDialog.OpenFileName(kCsvFilter);
+    if (path.empty()) return fail("no file chosen");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return fail("cannot open " + path);
+
+    // Everything is read and checked before the store changes, so a bad file leaves the
+    // potential axis and the curves on display as they were.
+    std::vector<double> values;
+    if (auto failure = ReadFields(in, values)) return fail(*failure);
+    if (values.size() % 2 != 0)
+        return fail("Input past end of file: the last point has no second number");
+    const int count = static_cast<int>(values.size() / 2);
+    if (count < 2) return fail("the file holds fewer than two data points");
+    double step = 0.0;
+    try {
+        step = std::fabs(Checked(values[2] - values[0]));
+    } catch (const RunError& e) {
+        return fail(e.Description());
+    }
+
+    SelectCurveSlot(store, context.fitMode, context.overlap);
+    const int column = store.StoredCurveCount;
+    for (int k = 1; k <= count; ++k) {
+        store.X(k) = values[static_cast<std::size_t>(2 * k - 2)];
+        store.Y(k, column) = values[static_cast<std::size_t>(2 * k - 1)];
+    }
+    store.NP = count;
+    store.FirstPoint = 1;
+    store.LastPoint = count;
+    store.Origin(column) = CurveOrigin::kImported;
+
+    context.result.PrintResults(
+        {PrintItem::Text("Number of data point = ", ','), PrintItem::Number(count)});
+    context.result.PrintResults({PrintItem::Text("E step = ", ','), PrintItem::Number(step)});
+    if (context.writeBackInstrument)
+        context.writeBackInstrument(NumberText(store.X(1)), NumberText(step));
+    return true;
+}
+
+void ExportCurve(const CurveStore& store, FileDialog& fileDialog) {
+    std::string path = fileDialog.SaveFileName(kCsvFilter);
+    if (path.empty()) return;
+    std::string content;
+    try {
+        for (int i = store.FirstPoint; i <= store.LastPoint; ++i)
+            content += CsvLine(store.X(i), store.Y(i, store.CurrentCurve));
+    } catch (const RunError&) {
+        return;  // an index beyond the store: nothing is written
+    }
+    ReplaceFileContent(path, content);
+}
+
+}  // namespace quelm

@@ -1,0 +1,43 @@
+// Comma-separated curve files: one point per line, the potential then the value of one curve.
+//
+// The import places the file's curve by the slot rule of a simulation and reports through the
+// Result text and a message box; the export writes the current curve over the active range.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "display/text_output.h"
+#include "model/curve_store.h"
+#include "model/platform.h"
+
+namespace quelm {
+
+inline constexpr const char* kCsvFilter = "csv|*.csv|all|*.*";
+
+struct ImportContext {
+    FileDialog& fileDialog;
+    MessageBox& messageBox;
+    ResultText& result;
+    bool fitMode = false;
+    bool overlap = false;  // the plot options' Overlap tick at the moment of the import
+    // Writes the file's start potential and step into the Instrument dialog's fields, as plain
+    // number texts (the dialog recomputes its drop time from the step).
+    std::function<void(const std::string& estartText, const std::string& estepText)>
+        writeBackInstrument;
+};
+
+// Reads a file chosen in the file-open dialog into the next curve slot. True when the file was
+// read completely. Any failure shows "ReadData Error: " with its description and returns false
+// with the store as it was: a bad file never touches the potential axis or the curves shown.
+bool ImportCurve(CurveStore& store, const ImportContext& context);
+
+// Writes X(i), Y(i, CurrentCurve) for i = FirstPoint..LastPoint into a file chosen in the
+// file-save dialog. Fails silently; an existing file is replaced only by a complete new one.
+void ExportCurve(const CurveStore& store, FileDialog& fileDialog);
+
+// One exported line: the print form of x, ",", blanks to the next print zone, the print form
+// of y, CR LF.
+std::string CsvLine(double x, double y);
+
+}  // namespace quelm
