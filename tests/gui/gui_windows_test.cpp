@@ -1,5 +1,10 @@
 // The windows that only show what the core computed: Result text, plot image, platform glue.
+#include <QClipboard>
+#include <QFileInfo>
 #include <QFontInfo>
+#include <QGuiApplication>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -10,6 +15,7 @@
 #include "gui/form_plot.h"
 #include "gui/form_result.h"
 #include "gui/mdi_form1.h"
+#include "gui/plot_export.h"
 #include "gui/qt_platform.h"
 
 using quelm::PrintItem;
@@ -24,6 +30,8 @@ private slots:
     void ResultWindowFollowsTheTextModel();
     void ResultWindowReachesEveryLine();
     void PlotResizeMakesNewImageAndAsksForRedraw();
+    void PlotImageGoesOntoTheClipboard();
+    void PlotImagePrintsOntoAPage();
 };
 
 void GuiWindowsTest::FileFilterFromBars_data() {
@@ -96,6 +104,33 @@ void GuiWindowsTest::PlotResizeMakesNewImageAndAsksForRedraw() {
     plot.resize(400, 250);
     QTRY_COMPARE(plot.Image().size(), QSize(400, 250));
     QCOMPARE(redraws.count(), before + 1);
+}
+
+void GuiWindowsTest::PlotImageGoesOntoTheClipboard() {
+    QImage image(120, 80, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    image.setPixel(10, 20, qRgb(0, 0, 0));
+    QGuiApplication::clipboard()->setText("stale");
+    CopyImageToClipboard(image);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+    const QImage copied = QGuiApplication::clipboard()->image().convertToFormat(image.format());
+    QCOMPARE(copied, image);
+
+    // An empty plot puts an empty image there, and nothing of what was before.
+    CopyImageToClipboard(QImage());
+    QVERIFY(QGuiApplication::clipboard()->image().isNull());
+}
+
+void GuiWindowsTest::PlotImagePrintsOntoAPage() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("plot.pdf");
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    QImage image(640, 480, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QVERIFY(PrintImage(image, printer));
+    QVERIFY(QFileInfo(file).size() > 0);
 }
 
 QTEST_MAIN(GuiWindowsTest)
