@@ -36,6 +36,7 @@ struct ParameterSet {
     double Length = 0.01;
     double Radius = 0.2821;
     double Rotation = 100.0 * kPi / 30.0;
+    double ElectrodeVolume = 0.0;       // cm3, electrode or film volume by the geometry rule
 
     // Solution.
     double Viscosity = 0.01;

@@ -1,0 +1,60 @@
+#include "analytic/output_quantity.h"
+
+#include <vector>
+
+#include "model/run_error.h"
+
+namespace quelm {
+
+void ConvertOutputQuantity(std::string_view quantity, double distance, const ParameterSet& params,
+                           const MechanismTables& tables, CurveStore& store) {
+    const bool current = quantity == kQuantityCurrent;
+    const bool resistance = quantity == kQuantityResistance;
+    const bool conductance = quantity == kQuantityConductance;
+
+    if (current || resistance || conductance) {
+        const int curve = store.CurrentCurve;
+        const bool imported = store.Origin(curve) == CurveOrigin::kImported;
+        std::vector<double> values;
+        if (!imported) {
+            const int total = tables.NCharge + 1;
+            const double ke = params.ElectrolyteC * params.ElectrolyteCond;
+            for (int i = store.FirstPoint; i <= store.LastPoint; ++i) {
+                if (current) {
+                    values.push_back(store.W(i, total));
+                    continue;
+                }
+                double sum = ke;
+                for (int s = 1; s <= tables.NSpecies; ++s)
+                    sum += store.Csurf(i, s) * params.Cond(s);
+                values.push_back(resistance
+                                     ? Div(Div(distance, params.Area), Checked(sum))
+                                     : Checked(Div(params.Area, distance) * Checked(sum)));
+            }
+        }
+        // Nothing fails from here on.
+        store.CurveCount = store.StoredCurveCount;
+        if (imported) return;
+        std::size_t k = 0;
+        for (int i = store.FirstPoint; i <= store.LastPoint; ++i) store.Y(i, curve) = values[k++];
+        return;
+    }
+
+    if (quantity == kQuantitySurfaceConcentration) {
+        // Check the bounds before the first write, so a failure leaves the store as it was.
+        store.Csurf(store.LastPoint, tables.NSpecies);
+        store.Y(store.LastPoint, tables.NSpecies);
+        store.CurveCount = tables.NSpecies;
+        for (int s = 1; s <= tables.NSpecies; ++s) {
+            for (int i = store.FirstPoint; i <= store.LastPoint; ++i)
+                store.Y(i, s) = store.Csurf(i, s);
+            store.Origin(s) = CurveOrigin::kSimulated;
+        }
+    }
+}
+
+std::string OutputQuantityErrorMessage(const std::string& description) {
+    return "Output quantity Error: " + description + "! Please try again by other initial values.";
+}
+
+}  // namespace quelm

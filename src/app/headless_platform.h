@@ -1,0 +1,51 @@
+// Platform services for running without a window: the batch runner and the tests use them,
+// and the program state falls back on them for every service it is not given.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "model/platform.h"
+
+namespace quelm {
+
+// Keeps every message instead of showing it.
+class MessageLog : public MessageBox {
+public:
+    void Show(const std::string& text) override { messages.push_back(text); }
+    std::vector<std::string> messages;
+};
+
+// Answers with the queued names, then with "" (cancelled).
+class ScriptedFileDialog : public FileDialog {
+public:
+    std::string OpenFileName(const std::string& filter) override;
+    std::string SaveFileName(const std::string& filter) override;
+    std::deque<std::string> names;
+    std::vector<std::string> filters;  // every filter asked with
+};
+
+// The computer's local time of day.
+class SystemClock : public Clock {
+public:
+    double SecondsSinceMidnight() override;
+};
+
+// Counts the pointer changes and keeps the current shape.
+class CountingCursor : public Cursor {
+public:
+    void ShowWait() override {
+        ++waits;
+        waiting = true;
+    }
+    void Restore() override {
+        ++restores;
+        waiting = false;
+    }
+    int waits = 0;
+    int restores = 0;
+    bool waiting = false;
+};
+
+}  // namespace quelm

@@ -1,0 +1,99 @@
+#include "app/program_state.h"
+
+#include "analytic/output_quantity.h"
+#include "dialogs/parameter_transfer.h"
+#include "model/number_text.h"
+
+namespace quelm {
+
+ProgramState::ProgramState(Platform given)
+    : platform(given),
+      store(std::make_unique<CurveStore>()),
+      formTech(dialogs),
+      formMech(dialogs),
+      formIns(dialogs),
+      formExpr(dialogs) {
+    if (!platform.messages) platform.messages = &headlessMessages_;
+    if (!platform.files) platform.files = &headlessFiles_;
+    if (!platform.clock) platform.clock = &headlessClock_;
+    if (!platform.cursor) platform.cursor = &headlessCursor_;
+
+    dialogs.params = &params;
+    dialogs.tables = &tables;
+    dialogs.messages = platform.messages;
+    dialogs.formTech = &formTech;
+    dialogs.formMech = &formMech;
+    dialogs.formIns = &formIns;
+    dialogs.formExpr = &formExpr;
+    dialogs.flipTheoPeak = [this] { theoPeakEnabled = !theoPeakEnabled; };
+    enableCurveMenus = [this] { curveMenusEnabled = true; };
+    formOption.ShowCurves = [this] { ShowCurves(); };
+
+    // Start-up: the Mechanism dialog is loaded so that Digital can be copied from its box.
+    formMech.Form_Load();
+    formIns.Form_Load();
+    formExpr.Form_Load();
+    params.Digital = formMech.CheckDigital.Value();
+    params.Electrode = 1;
+
+    RegisterCommand("mnuTech", [this] { formTech.Show(); });
+    RegisterCommand("mnuMechamism", [this] { formMech.Show(); });
+    RegisterCommand("mnuInstrument", [this] { formIns.Show(); });
+    RegisterCommand("mnuExperimental", [this] {
+        formMech.CompileMechanism();
+        formExpr.Show();
+    });
+    RegisterCommand("mnuSimulate", [this] { Simulate(); });
+}
+
+void ProgramState::RegisterCommand(const std::string& item, Command command) {
+    commands_[item] = std::move(command);
+}
+
+bool ProgramState::RunCommand(const std::string& item) {
+    auto found = commands_.find(item);
+    if (found == commands_.end() || !found->second) return false;
+    found->second();
+    return true;
+}
+
+bool ProgramState::TransferParameters() { return quelm::TransferParameters(dialogs); }
+
+bool ProgramState::ConvertOutputQuantity() {
+    if (!TransferParameters()) return false;
+    try {
+        quelm::ConvertOutputQuantity(formOption.ComboY.Text(), ReadNumber(formIns.TextDis.Text()),
+                                     params, tables, *store);
+        return true;
+    } catch (const RunError& error) {
+        platform.messages->Show(OutputQuantityErrorMessage(error.Description()));
+        return false;
+    }
+}
+
+void ProgramState::ConvertOutputQuantityInSimulation(CurveStore& target) {
+    if (!TransferParameters()) return;
+    quelm::ConvertOutputQuantity(formOption.ComboY.Text(), ReadNumber(formIns.TextDis.Text()),
+                                 params, tables, target);
+}
+
+void ProgramState::ShowCurves() {
+    ConvertOutputQuantity();
+    if (plotCurves) plotCurves();
+}
+
+void ProgramState::Simulate() {
+    const double start = platform.clock->SecondsSinceMidnight();
+    platform.cursor->ShowWait();
+    if (!formExpr.OK()) {
+        platform.cursor->Restore();
+        return;
+    }
+    if (simulateCurve) simulateCurve();
+    ShowCurves();
+    if (enableCurveMenus) enableCurveMenus();
+    platform.cursor->Restore();
+    params.ElapsedTime = platform.clock->SecondsSinceMidnight() - start;
+}
+
+}  // namespace quelm

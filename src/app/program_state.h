@@ -1,0 +1,119 @@
+// The whole state of one run of the program, and the commands that act on it, headless.
+//
+// One object owns the records (parameter set, mechanism tables, curve store, Result text),
+// the form models (the four input dialogs and the plot options, whose Limits are the plot
+// limits) and the platform services. The desktop layer and the batch runner hold one
+// ProgramState and drive it through the form models and RunCommand.
+//
+// Commands are kept by menu item name ("mnuSimulate", "mnuTech", ...). Other subsystems add
+// theirs with RegisterCommand; a later registration under the same name replaces the earlier.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/headless_platform.h"
+#include "dialogs/dialog_context.h"
+#include "dialogs/form_expr.h"
+#include "dialogs/form_ins.h"
+#include "dialogs/form_mech.h"
+#include "dialogs/form_tech.h"
+#include "display/form_option.h"
+#include "display/text_output.h"
+#include "model/curve_store.h"
+#include "model/mechanism.h"
+#include "model/parameters.h"
+#include "model/plot_limits.h"
+
+namespace quelm {
+
+// The platform services; any left null is replaced by a headless one owned by the state
+// (MessageLog, ScriptedFileDialog, SystemClock, CountingCursor).
+struct Platform {
+    MessageBox* messages = nullptr;
+    FileDialog* files = nullptr;
+    Clock* clock = nullptr;
+    Cursor* cursor = nullptr;
+};
+
+class ProgramState {
+public:
+    using Command = std::function<void()>;
+
+    // Start-up: the forms are loaded, `Digital` is copied from the Mechanism dialog's box and
+    // `Electrode` is 1; the commands of the input dialogs and the Simulate command are
+    // registered.
+    explicit ProgramState(Platform platform = {});
+    ProgramState(const ProgramState&) = delete;
+    ProgramState& operator=(const ProgramState&) = delete;
+
+private:
+    // The headless services stand behind `platform` when none was given (declared first so
+    // they outlive everything that points at them).
+    MessageLog headlessMessages_;
+    ScriptedFileDialog headlessFiles_;
+    SystemClock headlessClock_;
+    CountingCursor headlessCursor_;
+
+public:
+    Platform platform;  // never null after construction
+
+    // Records.
+    ParameterSet params;
+    MechanismTables tables;
+    std::unique_ptr<CurveStore> store;
+    ResultText resultText;
+
+    // The input dialogs and what they reach.
+    DialogContext dialogs;
+    FormTech formTech;
+    FormMech formMech;
+    FormIns formIns;
+    FormExpr formExpr;
+    // The plot options; formOption.Limits are the plot limits.
+    FormOption formOption;
+    PlotLimits& limits() { return formOption.Limits; }
+
+    // Main-window state until the menu bar model takes it over: whether mnuDisplay and
+    // mnuData are enabled (after the first simulation or import) and whether mnuTheoPeak is.
+    bool curveMenusEnabled = false;
+    bool theoPeakEnabled = false;
+    // Enables mnuDisplay and mnuData.
+    std::function<void()> enableCurveMenus;
+    // PlotCurves of the store (FirstPoint, LastPoint, X, Y, LineStyle); empty = no plot.
+    std::function<void()> plotCurves;
+
+    // Commands by menu item name.
+    void RegisterCommand(const std::string& item, Command command);
+    // Runs the command; false when no command has that name.
+    bool RunCommand(const std::string& item);
+    const std::map<std::string, Command>& Commands() const { return commands_; }
+
+    // The parameter transfer from the four dialogs; false when it was rejected (reported).
+    bool TransferParameters();
+
+    // The output-quantity step as it runs outside a simulation (the Simulate command's
+    // redraw, the plot options' OK): the transfer, then the conversion of the Y-quantity
+    // chosen in the plot options with the cell distance of TextDis. A failure is reported
+    // ("Output quantity Error: ...") and leaves the store unchanged; the result is false.
+    bool ConvertOutputQuantity();
+    // The same inside a simulation: a RunError goes to the simulator, which reports it.
+    void ConvertOutputQuantityInSimulation(CurveStore& store);
+    // ConvertOutputQuantity, then the plot.
+    void ShowCurves();
+
+    // The Simulate command: clock and hourglass; the Chemicals dialog's OK (rows rebuilt,
+    // parameter transfer); the simulation; ShowCurves; the curve menus enabled; the cursor
+    // restored; ElapsedTime = the seconds it took. A rejected transfer abandons the command
+    // before anything is simulated, and ElapsedTime keeps its value.
+    void Simulate();
+    // The simulation itself (step 4 of the command), replaceable by the engines' wiring.
+    std::function<void()> simulateCurve;
+
+private:
+    std::map<std::string, Command> commands_;
+};
+
+}  // namespace quelm

@@ -1,0 +1,252 @@
+// Control records of the dialog form models, and how views learn that a form changed.
+//
+// Every dialog is a plain C++ model holding the state of its controls (text, caption, tick,
+// selection, visibility, enabled, tooltip, list items). The Qt views and the batch runner
+// drive them only through the setters below:
+//
+//   - TextBox::SetText, Label::SetCaption, CheckBox::SetValue, ComboBox::SetListIndex and
+//     OptionArray::Select run the control's event handler (its _Change or _Click method on
+//     the form) whenever the value really changes, whether a user or the program made the
+//     change. That is how the program's chains run: a caption written by kf_Change fires
+//     LabelKeq_Change, a step written by the import fires Estep_Change.
+//   - OptionArray::Select runs the group's click handler even when the option was already
+//     selected, as a click on it does.
+//   - Every change of any property bumps the owning form's version counter and calls its
+//     listener, so a view re-reads the model after each event (including changes that a
+//     handler of another form made).
+//
+// Control arrays use the index range of the dialog (`charge(1..6)`, `Cond(0..5)`); an index
+// outside it raises RunError("Subscript out of range").
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "model/run_error.h"
+
+namespace quelm {
+
+class FormModel;
+
+// Properties every control has.
+class Control {
+public:
+    Control() = default;
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
+
+    bool Visible() const { return visible_; }
+    bool Enabled() const { return enabled_; }
+    const std::string& ToolTip() const { return toolTip_; }
+
+    void SetVisible(bool visible);
+    void SetEnabled(bool enabled);
+    void SetToolTip(std::string toolTip);
+    void Show() { SetVisible(true); }
+    void Hide() { SetVisible(false); }
+
+    // Wiring by the owning form (at construction).
+    void Attach(FormModel* owner) { owner_ = owner; }
+
+protected:
+    void Changed();
+    FormModel* owner_ = nullptr;
+
+private:
+    bool visible_ = true;
+    bool enabled_ = true;
+    std::string toolTip_;
+};
+
+// A single-line text field. `heading` is the caption of the fixed label that stands by the
+// field in the dialog (empty when the field has none); it never changes.
+class TextBox : public Control {
+public:
+    const std::string& Text() const { return text_; }
+    // Writes the text; runs the change handler when the text differs from the old one.
+    void SetText(std::string text);
+    // Not editable: the field shows its text but the user cannot type into it.
+    bool Editable() const { return editable_; }
+    void SetEditable(bool editable);
+
+    void OnChange(std::function<void()> handler) { onChange_ = std::move(handler); }
+
+    std::string heading;
+
+private:
+    std::string text_;
+    bool editable_ = true;
+    std::function<void()> onChange_;
+};
+
+// A label whose caption the program may change; a change runs its handler (if bound).
+class Label : public Control {
+public:
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(std::string caption);
+    void OnChange(std::function<void()> handler) { onChange_ = std::move(handler); }
+
+private:
+    std::string caption_;
+    std::function<void()> onChange_;
+};
+
+class CheckBox : public Control {
+public:
+    bool Value() const { return value_; }
+    // Ticks or clears the box; runs the click handler when the tick changes.
+    void SetValue(bool value);
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(std::string caption);
+    void OnClick(std::function<void()> handler) { onClick_ = std::move(handler); }
+
+private:
+    bool value_ = false;
+    std::string caption_;
+    std::function<void()> onClick_;
+};
+
+// One option of a group; selection goes through OptionArray::Select.
+class OptionButton : public Control {
+public:
+    bool Value() const { return value_; }
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(std::string caption);
+
+private:
+    template <typename T, int Lo, int Hi>
+    friend class OptionArrayBase;
+    bool value_ = false;
+    std::string caption_;
+};
+
+// A drop-down list with fixed items. ListIndex is 0-based into the items; -1 = no item
+// selected, and then Text() is empty.
+class ComboBox : public Control {
+public:
+    const std::vector<std::string>& Items() const { return items_; }
+    void SetItems(std::vector<std::string> items);
+    int ListIndex() const { return listIndex_; }
+    // Selects item `index` (-1 clears); runs the change handler when the selection changes.
+    // An index beyond the items raises RunError("Invalid procedure call or argument").
+    void SetListIndex(int index);
+    std::string Text() const;
+    void OnChange(std::function<void()> handler) { onChange_ = std::move(handler); }
+
+private:
+    std::vector<std::string> items_;
+    int listIndex_ = -1;
+    std::function<void()> onChange_;
+};
+
+class Frame : public Control {
+public:
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(std::string caption);
+
+private:
+    std::string caption_;
+};
+
+class CommandButton : public Control {
+public:
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(std::string caption);
+
+private:
+    std::string caption_;
+};
+
+// A control array addressed by the dialog's own index range Lo..Hi.
+template <typename T, int Lo, int Hi>
+class ControlArray {
+public:
+    static constexpr int kLower = Lo;
+    static constexpr int kUpper = Hi;
+
+    T& operator()(int i) { return items_[Index(i)]; }
+    const T& operator()(int i) const { return items_[Index(i)]; }
+
+    void Attach(FormModel* owner) {
+        for (T& item : items_) item.Attach(owner);
+    }
+
+private:
+    static std::size_t Index(int i) {
+        if (i < Lo || i > Hi) throw RunError(failure::kSubscript);
+        return static_cast<std::size_t>(i - Lo);
+    }
+    std::array<T, Hi - Lo + 1> items_{};
+};
+
+template <typename T, int Lo, int Hi>
+class OptionArrayBase : public ControlArray<T, Lo, Hi> {
+public:
+    // Selects option i and clears the others of the group, then runs the click handler.
+    void Select(int i);
+    // The index of the first selected option, 0 when none is selected.
+    int Selected() const {
+        for (int i = Lo; i <= Hi; ++i)
+            if ((*this)(i).Value()) return i;
+        return 0;
+    }
+    void OnClick(std::function<void(int)> handler) { onClick_ = std::move(handler); }
+
+private:
+    std::function<void(int)> onClick_;
+};
+
+template <int Lo, int Hi>
+using OptionArray = OptionArrayBase<OptionButton, Lo, Hi>;
+
+// The base of every form model: caption, visibility, the change counter and the listener.
+// Forms are neither copied nor moved: their controls' handlers refer to them.
+class FormModel {
+public:
+    explicit FormModel(std::string caption) : caption_(std::move(caption)) {}
+    FormModel(const FormModel&) = delete;
+    FormModel& operator=(const FormModel&) = delete;
+    virtual ~FormModel() = default;
+
+    const std::string& Caption() const { return caption_; }
+    bool Visible() const { return visible_; }
+
+    // Shows the form modeless and runs its activation, as the window does when it comes up.
+    void Show();
+    void Hide();
+
+    // Counts every change of the form or of one of its controls.
+    std::uint64_t Version() const { return version_; }
+    void SetListener(std::function<void()> listener) { listener_ = std::move(listener); }
+    void NotifyChanged();
+
+protected:
+    // The form's activation routine (Form_Activate), run by Show.
+    virtual void Activate() {}
+
+private:
+    std::string caption_;
+    bool visible_ = false;
+    std::uint64_t version_ = 0;
+    std::function<void()> listener_;
+};
+
+template <typename T, int Lo, int Hi>
+void OptionArrayBase<T, Lo, Hi>::Select(int i) {
+    (*this)(i);  // range check before anything changes
+    for (int j = Lo; j <= Hi; ++j) {
+        T& option = (*this)(j);
+        bool value = (j == i);
+        if (option.value_ != value) {
+            option.value_ = value;
+            if (option.owner_) option.owner_->NotifyChanged();
+        }
+    }
+    if (onClick_) onClick_(i);
+}
+
+}  // namespace quelm

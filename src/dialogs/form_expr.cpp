@@ -1,0 +1,235 @@
+#include "dialogs/form_expr.h"
+
+#include "dialogs/form_ins.h"
+#include "dialogs/form_mech.h"
+#include "dialogs/initial_concentrations.h"
+#include "dialogs/parameter_transfer.h"
+#include "model/number_text.h"
+
+namespace quelm {
+namespace {
+
+void Init(TextBox& box, const char* toolTip, const char* text) {
+    box.SetToolTip(toolTip);
+    box.SetText(text);
+}
+
+// Reaction captions of the built-in mechanisms 1..8 (charge rows, then chemical rows).
+struct BuiltInCaptions {
+    const char* heter[3];
+    const char* homo;
+};
+constexpr BuiltInCaptions kCaptions[8] = {
+    {{"A+ne=B", nullptr, nullptr}, nullptr},
+    {{"A+ne=B", "B+ne=C", nullptr}, nullptr},
+    {{"A+ne=B", "B+ne=C", "C+ne=D"}, nullptr},
+    {{"A+ne=B", "C+ne=D", nullptr}, nullptr},
+    {{"A+ne=B", nullptr, nullptr}, "C=A"},
+    {{"A+ne=B", nullptr, nullptr}, "B=C"},
+    {{"A+ne=B", nullptr, nullptr}, "B=A"},
+    {{"A+ne=B", nullptr, nullptr}, "C=A+pD"},
+};
+
+}  // namespace
+
+FormExpr::FormExpr(DialogContext& context) : FormModel("Chemicals"), context_(context) {
+    for (Control* c : std::initializer_list<Control*>{
+             &FrameSpecies, &FrameHetero, &FrameHomo, &FrameElectrolyte, &TextElectrolyteC,
+             &TextElectrolyteCond, &TextVis, &CheckPreEqu, &cmdOK})
+        c->Attach(this);
+    specie.Attach(this);
+    D.Attach(this);
+    C.Attach(this);
+    Cinit.Attach(this);
+    Cond.Attach(this);
+    heter.Attach(this);
+    ks.Attach(this);
+    alph.Attach(this);
+    Eze.Attach(this);
+    homo.Attach(this);
+    pl.Attach(this);
+    kf.Attach(this);
+    kb.Attach(this);
+    LabelKeq.Attach(this);
+    CheckFitted.Attach(this);
+    TextCmin.Attach(this);
+    TextCmax.Attach(this);
+
+    FrameSpecies.SetCaption("Species");
+    const char* names[6] = {"A", "B", "C", "D", "E", "F"};
+    const char* conductivities[6] = {"100", "200", "300", "400", "500", "500"};
+    for (int s = 1; s <= 6; ++s) {
+        const char* c = s == 1 ? "1e-3" : "0";
+        specie(s).SetCaption(names[s - 1]);
+        Init(D(s), "diffusion coefficient", "1e-5");
+        Init(C(s), "analytical concentration", c);
+        Cinit(s).SetToolTip("initial concentration");
+        Cinit(s).SetCaption(c);
+        CheckFitted(s).SetToolTip("fitted concentration");
+        CheckFitted(s).SetValue(s == 1);
+        Init(TextCmin(s), "mininum concentration", s == 1 ? "1e-4" : "0");
+        Init(TextCmax(s), "maxinum concentration", "1e-2");
+        Init(Cond(s - 1), "conductivity", conductivities[s - 1]);
+    }
+
+    FrameHetero.SetCaption("Heterogeneous Reaction");
+    const char* rows[4] = {"1", "2", "3", "4"};
+    const char* e0[3] = {"0.1", "-0.1", "-0.2"};
+    const char* e0Max[3] = {"0.2", "0.2", "0.3"};
+    for (int i = 1; i <= 3; ++i) {
+        heter(i).SetToolTip("charge reaction");
+        heter(i).SetCaption(rows[i - 1]);
+        Init(ks(i), "heterogeneous standard rate constant", "1e4");
+        TextCmin(kSlotKs - 1 + i).SetText("1e-4");
+        TextCmax(kSlotKs - 1 + i).SetText("100");
+        Init(alph(i), "electron transfer coefficient", "0.5");
+        TextCmin(kSlotAlpha - 1 + i).SetText("0.4");
+        TextCmax(kSlotAlpha - 1 + i).SetText("0.6");
+        Init(Eze(i), "standard electrode potential", e0[i - 1]);
+        TextCmin(kSlotE0 - 1 + i).SetText("-0.2");
+        TextCmax(kSlotE0 - 1 + i).SetText(e0Max[i - 1]);
+    }
+
+    FrameHomo.SetCaption("Homogeneous Reaction");
+    for (int k = 1; k <= 4; ++k) {
+        homo(k).SetToolTip("chemical reaction");
+        homo(k).SetCaption(rows[k - 1]);
+        pl(k).SetToolTip("stoichiometric number");
+        pl(k).SetItems({"1", "2", "3", "4"});
+        Init(kf(k), "forward chemical reaction rate constant", "10");
+        TextCmin(kSlotKf - 1 + k).SetText("1");
+        TextCmax(kSlotKf - 1 + k).SetText("100");
+        Init(kb(k), "backward chemical reaction rate constant", "0.01");
+        TextCmin(kSlotKb - 1 + k).SetText("0.001");
+        TextCmax(kSlotKb - 1 + k).SetText("1");
+        LabelKeq(k).SetToolTip("chemical equilibrium constant");
+    }
+    for (int slot = 1; slot <= kFitSlots; ++slot) {
+        TextCmin(slot).SetVisible(CheckFitted(slot).Value());
+        TextCmax(slot).SetVisible(CheckFitted(slot).Value());
+    }
+
+    FrameElectrolyte.SetCaption("Electrolyte");
+    Init(TextElectrolyteC, "support electrolyte concentration", "0.01");
+    Init(TextElectrolyteCond, "conductivity", "100");
+    Init(TextVis, "kinematic viscosity of solution", "0.01");
+    CheckPreEqu.SetCaption("pre-equilibration");
+    CheckPreEqu.SetValue(true);
+    cmdOK.SetCaption("OK");
+
+    // Handlers last, so the start-up values above run none of them.
+    for (int s = 1; s <= 6; ++s) C(s).OnChange([this] { C_Change(); });
+    for (int i = 1; i <= 3; ++i) Eze(i).OnChange([this, i] { Eze_Change(i); });
+    for (int k = 1; k <= 4; ++k) {
+        kf(k).OnChange([this, k] { kf_Change(k); });
+        kb(k).OnChange([this, k] { kb_Change(k); });
+        LabelKeq(k).OnChange([this, k] { LabelKeq_Change(k); });
+        pl(k).OnChange([this, k] { pl_Change(k); });
+    }
+    for (int slot = 1; slot <= kFitSlots; ++slot)
+        CheckFitted(slot).OnClick([this, slot] { CheckFitted_Click(slot); });
+    CheckPreEqu.OnClick([this] { CheckPreEqu_Click(); });
+}
+
+void FormExpr::Form_Load() {
+    for (int k = 1; k <= 4; ++k) pl(k).SetListIndex(0);
+}
+
+bool FormExpr::Form_Activate() {
+    if (!context_.formIns->OK()) return false;
+    const MechanismTables& t = *context_.tables;
+    const bool digital = context_.formMech->CheckDigital.Value();
+
+    for (int s = 2; s <= 6; ++s) {
+        for (Control* c : std::initializer_list<Control*>{&specie(s), &D(s), &C(s), &Cinit(s),
+                                                          &CheckFitted(s), &Cond(s - 1)})
+            c->Hide();
+    }
+    for (int s = 1; s <= t.NSpecies; ++s) {
+        if (digital) specie(s).SetCaption(t.SpeciesName(s));
+        for (Control* c : std::initializer_list<Control*>{&specie(s), &D(s), &C(s), &Cinit(s),
+                                                          &CheckFitted(s), &Cond(s - 1)})
+            c->Show();
+        C_Change();
+    }
+
+    auto chargeRow = [this](int i, bool visible) {
+        for (Control* c : std::initializer_list<Control*>{
+                 &heter(i), &ks(i), &alph(i), &Eze(i), &CheckFitted(kSlotKs - 1 + i),
+                 &CheckFitted(kSlotAlpha - 1 + i), &CheckFitted(kSlotE0 - 1 + i)})
+            c->SetVisible(visible);
+    };
+    for (int i = 1; i <= 3; ++i) chargeRow(i, false);
+    for (int i = 1; i <= t.NCharge; ++i) chargeRow(i, true);
+
+    auto chemRow = [this](int k, bool visible) {
+        for (Control* c : std::initializer_list<Control*>{&pl(k), &homo(k), &kb(k), &kf(k),
+                                                          &CheckFitted(kSlotKf - 1 + k),
+                                                          &CheckFitted(kSlotKb - 1 + k),
+                                                          &LabelKeq(k)})
+            c->SetVisible(visible);
+    };
+    for (int k = 1; k <= 4; ++k) chemRow(k, false);
+    for (int k = 1; k <= t.NChem(); ++k) {
+        chemRow(k, true);
+        kf_Change(k);
+    }
+
+    const std::optional<int>& mechanism = context_.params->Mechanism;
+    if (mechanism == 0) {
+        for (int i = 1; i <= t.NCharge; ++i) heter(i).SetCaption(t.ChargeText(i));
+        for (int k = 1; k <= t.NChem(); ++k) homo(k).SetCaption(t.ChemText(k));
+    } else if (mechanism && *mechanism >= 1 && *mechanism <= 8) {
+        const BuiltInCaptions& captions = kCaptions[*mechanism - 1];
+        for (int i = 1; i <= 3; ++i)
+            if (captions.heter[i - 1]) heter(i).SetCaption(captions.heter[i - 1]);
+        if (captions.homo) homo(1).SetCaption(captions.homo);
+    }
+    return true;
+}
+
+bool FormExpr::OK() {
+    if (!Form_Activate()) return false;
+    return TransferParameters(context_);
+}
+
+void FormExpr::cmdOK_Click() {
+    if (OK()) Hide();
+}
+
+void FormExpr::Eze_Change(int) { C_Change(); }
+
+void FormExpr::kf_Change(int k) {
+    double backward = ReadNumber(kb(k).Text());
+    if (!(backward > 0.0)) return;
+    try {
+        double keq = Div(ReadNumber(kf(k).Text()), backward);
+        LabelKeq(k).SetCaption(FormatNumber(keq, kKeqFormat));
+    } catch (const RunError&) {
+        // An equilibrium constant beyond the range of numbers: the caption stays.
+    }
+}
+
+void FormExpr::kb_Change(int k) { kf_Change(k); }
+
+void FormExpr::LabelKeq_Change(int) {
+    for (int s = 1; s <= 6; ++s) C_Change();
+}
+
+void FormExpr::pl_Change(int) {
+    for (int s = 1; s <= 6; ++s) C_Change();
+}
+
+void FormExpr::CheckFitted_Click(int slot) {
+    bool ticked = CheckFitted(slot).Value();
+    TextCmin(slot).SetVisible(ticked);
+    TextCmax(slot).SetVisible(ticked);
+}
+
+void FormExpr::CheckPreEqu_Click() {
+    for (int s = 1; s <= 6; ++s) Cinit(s).SetCaption(DisplayedConcentration(C(s).Text()));
+    if (CheckPreEqu.Value())
+        for (int s = 1; s <= 6; ++s) C_Change();
+}
+
+}  // namespace quelm

@@ -1,0 +1,254 @@
+#include "dialogs/form_ins.h"
+
+#include <cmath>
+
+#include "dialogs/form_mech.h"
+#include "dialogs/parameter_transfer.h"
+#include "model/constants.h"
+#include "model/number_text.h"
+
+namespace quelm {
+namespace {
+
+void Init(TextBox& box, const char* heading, const char* toolTip, const char* text) {
+    box.heading = heading;
+    box.SetToolTip(toolTip);
+    box.SetText(text);
+}
+
+bool IsNumber(const std::string& text) {
+    try {
+        ReadNumberStrict(text);
+        return true;
+    } catch (const RunError&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+FormIns::FormIns(DialogContext& context) : FormModel("Instrument"), context_(context) {
+    for (Control* c : std::initializer_list<Control*>{
+             &FrameInstrument, &Estart, &Eend, &Estep, &V, &td, &txttemp, &ComboScan, &TextF,
+             &tp, &Epulse, &Noise, &Cdl, &txtRu, &FrameElectrode, &ARE, &radius, &LabelLength,
+             &leng, &TextRrate, &TextDis, &CheckPreCon, &FramePre, &txtEPre, &txtTPre,
+             &txtPconst, &txtRStir, &txtTpreconst, &cmdOK})
+        c->Attach(this);
+    optElectrode.Attach(this);
+
+    FrameInstrument.SetCaption("Instrumental Parameters");
+    Init(Estart, "E start (V)", "starting potential", "0.3");
+    Init(Eend, "E end  (V)", "ending potential", "-0.3");
+    Init(Estep, "E step (V)", "potential step", "0.005");
+    Init(V, "v (V/s)", "scan rate", "0.01");
+    Init(td, "t drop  (s)", "drop time", "0.5");
+    td.SetEditable(false);
+    Init(txttemp, "T ( °C)", "temperature", "25");
+    ComboScan.SetItems({"single", "cycle", "2 cycles"});
+    Init(TextF, "f (Hz)", "frequence", "10");
+    Init(tp, "t pulse (s)", "pulse time width", "0.05");
+    Init(Epulse, "E pulse (V)", "pulse potential", "-0.05");
+    Init(Noise, "Noise (%)", "ratio of noise to maxinum signal", "0");
+    Init(Cdl, "C d (F)", "double layer capacitor", "0");
+    Init(txtRu, "R u", "resistance", "0");
+    // Technique 1 at start-up: only the scan rate among the technique fields.
+    TextF.Hide();
+    tp.Hide();
+    Epulse.Hide();
+
+    FrameElectrode.SetCaption("Electrode");
+    const char* electrodes[8] = {"1)  Planar",
+                                 "2)  (Micro)Spherical",
+                                 "3)  (Micro)Hemispherical",
+                                 "4)  Microdisc",
+                                 "5)  (Micro)Cylindrical",
+                                 "6)  (Micro)Hemicylindrical",
+                                 "7)  Thin film",
+                                 "8)  Rotating disk"};
+    for (int i = 1; i <= 8; ++i) optElectrode(i).SetCaption(electrodes[i - 1]);
+    optElectrode.Select(1);
+    optElectrode(7).SetEnabled(false);  // digital simulation is on at start-up
+    optElectrode(8).SetEnabled(false);
+    Init(ARE, "Area (cm ²)", "electrode area", "1");
+    Init(radius, "Radius (cm)", "electrode radius", "0.2821");
+    radius.Hide();
+    LabelLength.SetCaption("Length (cm)");
+    LabelLength.Hide();
+    Init(leng, "", "electrode length or film thickness", "0.01");
+    leng.Hide();
+    Init(TextRrate, "Rotation (rpm):", "electrode rotation rate", "100");
+    TextRrate.Hide();
+    Init(TextDis, "Dis (cm)", "Distance", "1");
+
+    CheckPreCon.SetCaption("Preconcentration");
+    FramePre.Hide();
+    Init(txtEPre, "E pre (V)", "preconcentration potential", "-0.3");
+    Init(txtTPre, "t pre (s)", "preconcentration time", "600");
+    Init(txtPconst, "P const", "electrode constant", "10");
+    Init(txtRStir, "R stir  (rpm)", "stirring rate", "100");
+    Init(txtTpreconst, "t pre const (/s)", "preconcentration time constant", "1e-3");
+    cmdOK.SetCaption("OK");
+
+    // Handlers last, so the start-up values above run none of them.
+    Estep.OnChange([this] { Estep_Change(); });
+    V.OnChange([this] { Estep_Change(); });
+    TextF.OnChange([this] { TextF_Change(); });
+    radius.OnChange([this] { radius_Change(); });
+    leng.OnChange([this] { radius_Change(); });
+    optElectrode.OnClick([this](int index) { optElectrode_Click(index); });
+    CheckPreCon.OnClick([this] { CheckPreCon_Click(); });
+}
+
+bool FormIns::OK() {
+    if (!IsNumber(Estep.Text())) {
+        context_.messages->Show(kStepNotNumber);
+        return false;
+    }
+    if (!IsNumber(V.Text())) {
+        context_.messages->Show(kScanRateNotNumber);
+        return false;
+    }
+    double temperature = ReadNumber(txttemp.Text()) + kCelsiusOffset;
+    if (!(temperature > 0.0)) {
+        context_.messages->Show(kTemperatureTooLow);
+        return false;
+    }
+
+    context_.formMech->OK();
+
+    ParameterSet& p = *context_.params;
+    p.Estart = ReadNumber(Estart.Text());
+    p.Eend = ReadNumber(Eend.Text());
+    p.Estep = std::fabs(ReadNumberStrict(Estep.Text()));
+    p.Area = ReadNumber(ARE.Text());
+    p.Cdl = ReadNumber(Cdl.Text());
+    p.Ru = ReadNumber(txtRu.Text());
+    p.Temperature = temperature;
+    p.Epulse = ReadNumber(Epulse.Text());
+    p.Noise = ReadNumber(Noise.Text());
+    p.td = ReadNumber(td.Text());
+    p.tp = ReadNumber(tp.Text());
+    p.ScanRate = std::fabs(ReadNumberStrict(V.Text()));
+    p.Length = ReadNumber(leng.Text());
+    p.Radius = ReadNumber(radius.Text());
+    p.Rotation = ReadNumber(TextRrate.Text()) * kPi / 30.0;
+
+    const double scanModes[3] = {0.5, 1.0, 2.0};
+    int position = ComboScan.ListIndex();
+    if (position >= 0 && position < 3) p.ScanMode = scanModes[position];
+
+    radius_Change();
+    return true;
+}
+
+void FormIns::cmdOK_Click() {
+    if (OK()) Hide();
+}
+
+void FormIns::Form_Load() { ComboScan.SetListIndex(0); }
+
+void FormIns::Form_Activate() {
+    switch (context_.params->Technique) {
+        case 1:
+        case 2:
+            V.Show();
+            TextF.Hide();
+            tp.Hide();
+            Epulse.Hide();
+            break;
+        case 3:
+        case 4:
+            V.Show();
+            TextF.Hide();
+            tp.Show();
+            tp.SetEditable(true);
+            Epulse.Show();
+            break;
+        case 5:
+            V.Hide();
+            TextF.Show();
+            tp.Show();
+            tp.SetEditable(false);
+            Epulse.Show();
+            break;
+        default:
+            break;
+    }
+}
+
+void FormIns::optElectrode_Click(int index) {
+    context_.params->Electrode = index;
+    bool length = index == 5 || index == 6 || index == 7;
+    bool radial = index != 1 && index != 7;
+    leng.SetVisible(length);
+    LabelLength.SetVisible(length);
+    if (index == 5 || index == 6) LabelLength.SetCaption("Length (cm)");
+    if (index == 7) LabelLength.SetCaption("Thick (cm)");
+    radius.SetVisible(radial);
+    ARE.SetEditable(!radial);
+    TextRrate.SetVisible(index == 8);
+    radius_Change();
+}
+
+void FormIns::radius_Change() {
+    ParameterSet& p = *context_.params;
+    const double r = ReadNumber(radius.Text());
+    const double L = ReadNumber(leng.Text());
+    const double R = p.Radius;
+    const double Lp = p.Length;
+    auto writeArea = [this](double area) { ARE.SetText(FormatNumber(area, "0.##e-0")); };
+    switch (p.Electrode) {
+        case 1:
+        case 7:
+            p.ElectrodeVolume = Lp * ReadNumber(ARE.Text());
+            break;
+        case 2:
+            writeArea(4 * kPi * r * r);
+            p.ElectrodeVolume = 4 * kPi * R * R * R / 3;
+            break;
+        case 3:
+            writeArea(2 * kPi * r * r);
+            p.ElectrodeVolume = 2 * kPi * R * R * R / 3;
+            break;
+        case 4:
+        case 8:
+            writeArea(kPi * r * r);
+            p.ElectrodeVolume = Lp * ReadNumber(ARE.Text());
+            break;
+        case 5:
+            writeArea(2 * kPi * r * L + kPi * r * r);
+            p.ElectrodeVolume = kPi * R * R * Lp;
+            break;
+        case 6:
+            writeArea(kPi * r * L + 0.5 * kPi * r * r);
+            p.ElectrodeVolume = 0.5 * kPi * R * R * Lp;
+            break;
+        default:
+            break;
+    }
+    p.Area = ReadNumber(ARE.Text());
+}
+
+void FormIns::Estep_Change() {
+    try {
+        double dropTime = Div(ReadNumberStrict(Estep.Text()), ReadNumberStrict(V.Text()));
+        td.SetText(NumberText(dropTime));
+    } catch (const RunError&) {
+        // td keeps its text.
+    }
+}
+
+void FormIns::TextF_Change() {
+    try {
+        tp.SetText(NumberText(Div(0.5, ReadNumberStrict(TextF.Text()))));
+    } catch (const RunError&) {
+        // tp keeps its text.
+    }
+}
+
+void FormIns::CheckPreCon_Click() {
+    FramePre.SetVisible(!FramePre.Visible());
+    TransferParameters(context_);
+}
+
+}  // namespace quelm

@@ -1,0 +1,82 @@
+// The Instrument dialog (`FormIns`, caption "Instrument"): potential programme and timing,
+// temperature, noise, double layer, resistance, electrode geometry and preconcentration.
+//
+// Its OK commits the Mechanism dialog and then copies these fields into the parameter set;
+// it is the first step of every parameter transfer. While the user edits, the dialog keeps
+// the area (radius_Change), the drop time (Estep_Change) and the pulse width (TextF_Change)
+// consistent with the fields they follow.
+//
+// Views: each TextBox's `heading` is the label beside it. The headings of the technique
+// fields (V, TextF, tp, Epulse) stay visible when their field is hidden; the headings of the
+// geometry fields (radius, TextRrate) are shown and hidden with their field; `leng` has the
+// real label LabelLength, whose caption changes with the geometry. The heading of txtRu is
+// "R u" followed by an ohm sign (a symbol-font W in the original layout).
+#pragma once
+
+#include <string>
+
+#include "dialogs/dialog_context.h"
+#include "dialogs/form_controls.h"
+
+namespace quelm {
+
+// Messages of a rejected confirmation: the field is not a number, or the temperature is not
+// above absolute zero. The rejected OK writes nothing.
+inline constexpr const char* kStepNotNumber =
+    "Error: the potential step E step (V) is not a number.";
+inline constexpr const char* kScanRateNotNumber =
+    "Error: the scan rate v (V/s) is not a number.";
+inline constexpr const char* kTemperatureTooLow =
+    "Error: the temperature T ( °C) must be above absolute zero (-273.14 °C).";
+
+class FormIns : public FormModel {
+public:
+    explicit FormIns(DialogContext& context);
+
+    Frame FrameInstrument;  // "Instrumental Parameters"
+    TextBox Estart, Eend, Estep, V, td, txttemp;
+    ComboBox ComboScan;     // "single", "cycle", "2 cycles"
+    TextBox TextF, tp, Epulse, Noise, Cdl, txtRu;
+
+    Frame FrameElectrode;   // "Electrode"
+    OptionArray<1, 8> optElectrode;  // 7 and 8 disabled while digital simulation is on
+    TextBox ARE, radius;
+    Label LabelLength;      // "Length (cm)" or "Thick (cm)"
+    TextBox leng, TextRrate, TextDis;
+
+    CheckBox CheckPreCon;   // "Preconcentration", clear at start-up
+    Frame FramePre;         // hidden at start-up
+    TextBox txtEPre, txtTPre, txtPconst, txtRStir, txtTpreconst;
+
+    CommandButton cmdOK;    // "OK"
+
+    // Commits the Mechanism dialog (technique and mechanism), then copies the fields into the
+    // parameter set and runs radius_Change. A potential step or scan rate that is not a
+    // number, or a temperature at or below absolute zero, is reported and rejects the whole
+    // confirmation: nothing is committed or written, and the result is false.
+    bool OK();
+    // The button: OK, then hide (the dialog stays open when OK is rejected).
+    void cmdOK_Click();
+    // Selects "single".
+    void Form_Load();
+    // Shows the technique's fields.
+    void Form_Activate();
+    // Sets `Electrode` and the visible dimension fields, then runs radius_Change.
+    void optElectrode_Click(int index);
+    // The area and electrode-volume rule of the selected geometry; also run when leng changes.
+    void radius_Change();
+    // td = Estep / V as plain text; also run when V changes. Keeps td when it cannot divide.
+    void Estep_Change();
+    // tp = 0.5 / TextF as plain text. Keeps tp when it cannot divide.
+    void TextF_Change();
+    // Shows or hides the preconcentration frame, then runs the parameter transfer.
+    void CheckPreCon_Click();
+
+protected:
+    void Activate() override { Form_Activate(); }
+
+private:
+    DialogContext& context_;
+};
+
+}  // namespace quelm

@@ -1,0 +1,108 @@
+#include "dialogs/form_mech.h"
+
+#include "dialogs/form_ins.h"
+#include "dialogs/form_tech.h"
+
+namespace quelm {
+
+FormMech::FormMech(DialogContext& context) : FormModel("Mechanism"), context_(context) {
+    CheckDigital.Attach(this);
+    Frame1.Attach(this);
+    mech.Attach(this);
+    Frame2.Attach(this);
+    HeadingCharge.Attach(this);
+    HeadingChem.Attach(this);
+    charge.Attach(this);
+    NEL.Attach(this);
+    chem.Attach(this);
+    chem2.Attach(this);
+    Command1.Attach(this);
+
+    CheckDigital.SetCaption("Digital simulation");
+    CheckDigital.SetValue(true);
+    Frame1.SetCaption("Analytical Simulation");
+    Frame1.Hide();
+    struct Option {
+        const char* caption;
+        const char* toolTip;
+        bool enabled;
+    };
+    const Option options[8] = {
+        {"1)  A + ne = B", "simple charge reaction", true},
+        {"2)  A + ne = B, B + ne = C", "2-step charge reaction", false},
+        {"3)  A + ne = B, B + ne = C, C + ne = D", "3-step charge reaction", false},
+        {"4)  A + ne = B, C + ne = D", "multicompoment charge reaction", true},
+        {"5)  C = A, A + ne = B", "preceding (CE) reaction", false},
+        {"6)  A + ne = B, B = C", "following (EC) reaction", false},
+        {"7)  A + ne = B, B = A", "catalytic (EC') reaction", true},
+        {"8)  C = A + pD, A + ne = B", "complex reaction", false},
+    };
+    for (int i = 1; i <= 8; ++i) {
+        mech(i).SetCaption(options[i - 1].caption);
+        mech(i).SetToolTip(options[i - 1].toolTip);
+        mech(i).SetEnabled(options[i - 1].enabled);
+    }
+    mech.Select(1);
+    HeadingCharge.SetCaption("Charge reaction");
+    HeadingChem.SetCaption("Chemical reaction");
+    charge(1).SetText("A");
+    charge(2).SetText("B");
+    for (int i = 1; i <= 3; ++i) NEL(i).SetItems({"1", "2", "3"});
+    NEL(1).SetToolTip("electron number");
+    Command1.SetCaption("OK");
+
+    // Handlers last, so the start-up values above run none of them.
+    CheckDigital.OnClick([this] { CheckDigital_Click(); });
+}
+
+void FormMech::Form_Load() {
+    for (int i = 1; i <= 3; ++i) NEL(i).SetListIndex(0);
+}
+
+void FormMech::CheckDigital_Click() {
+    if (context_.flipTheoPeak) context_.flipTheoPeak();
+    Frame2.SetVisible(!Frame2.Visible());
+    Frame1.SetVisible(!Frame1.Visible());
+    context_.params->Digital = CheckDigital.Value();
+    FormIns& ins = *context_.formIns;
+    if (context_.params->Digital) {
+        ins.txtRu.SetEnabled(true);
+        ins.optElectrode(7).SetEnabled(false);
+        ins.optElectrode(8).SetEnabled(false);
+        Frame2.Show();
+    } else {
+        Frame2.Hide();
+        ins.txtRu.SetEnabled(false);
+        ins.optElectrode(7).SetEnabled(true);
+        ins.optElectrode(8).SetEnabled(true);
+    }
+}
+
+void FormMech::OK() {
+    context_.formTech->OK();
+    CompileMechanism();
+}
+
+void FormMech::Command1_Click() {
+    OK();
+    Hide();
+}
+
+void FormMech::CompileMechanism() {
+    context_.formTech->OK();
+    quelm::CompileMechanism(Input(), *context_.tables, context_.params->Mechanism,
+                            *context_.messages);
+}
+
+MechanismInput FormMech::Input() const {
+    MechanismInput input;
+    input.digital = CheckDigital.Value();
+    input.selectedMech = mech.Selected();
+    for (int f = 1; f <= 6; ++f) input.charge(f) = charge(f).Text();
+    for (int i = 1; i <= 3; ++i) input.NEL(i) = NEL(i).Text();
+    for (int f = 1; f <= 8; ++f) input.chem(f) = chem(f).Text();
+    for (int f = 1; f <= 12; ++f) input.chem2(f) = chem2(f).Text();
+    return input;
+}
+
+}  // namespace quelm

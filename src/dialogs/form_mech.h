@@ -1,0 +1,52 @@
+// The Mechanism dialog (`FormMech`, caption "Mechanism"): analytic simulation of one of
+// eight built-in mechanisms, or digital simulation of a scheme typed species by species.
+//
+// Its OK commits the technique and recompiles the mechanism; the Instrument dialog's OK, and
+// so every parameter transfer, begins with it.
+#pragma once
+
+#include "dialogs/dialog_context.h"
+#include "dialogs/form_controls.h"
+#include "dialogs/mechanism_compiler.h"
+
+namespace quelm {
+
+class FormMech : public FormModel {
+public:
+    explicit FormMech(DialogContext& context);
+
+    CheckBox CheckDigital;     // "Digital simulation", ticked at start-up
+    Frame Frame1;              // "Analytical Simulation", hidden at start-up
+    OptionArray<1, 8> mech;    // built-in mechanisms; only 1, 4 and 7 enabled
+    Frame Frame2;              // the user's scheme (no caption), shown at start-up
+    Label HeadingCharge;       // "Charge reaction"
+    Label HeadingChem;         // "Chemical reaction"
+    // Charge row i reads charge(2i-1) + NEL(i) e = charge(2i).
+    ControlArray<TextBox, 1, 6> charge;
+    ControlArray<ComboBox, 1, 3> NEL;  // items "1", "2", "3"
+    // X = Y row i reads chem(2i-1) = chem(2i).
+    ControlArray<TextBox, 1, 8> chem;
+    // W + X = Y + Z row i reads chem2(4i-3) + chem2(4i-2) = chem2(4i-1) + chem2(4i).
+    ControlArray<TextBox, 1, 12> chem2;
+    CommandButton Command1;    // "OK"
+
+    // Selects the first item of every electron-number list.
+    void Form_Load();
+    // Flips "&Theoretical Peak" and the two frames, copies the tick into `Digital`, and
+    // switches the Instrument dialog's resistance field and electrode options 7 and 8.
+    void CheckDigital_Click();
+    // The Techniques dialog's OK, then the mechanism compiler.
+    void OK();
+    // The button: OK, then hide.
+    void Command1_Click();
+
+    // Commits the technique, then compiles the dialog's mechanism into the tables.
+    void CompileMechanism();
+    // The fields the compiler reads, as they stand.
+    MechanismInput Input() const;
+
+private:
+    DialogContext& context_;
+};
+
+}  // namespace quelm

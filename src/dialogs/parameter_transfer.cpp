@@ -1,0 +1,44 @@
+#include "dialogs/parameter_transfer.h"
+
+#include "dialogs/form_expr.h"
+#include "dialogs/form_ins.h"
+#include "dialogs/form_mech.h"
+#include "model/constants.h"
+#include "model/number_text.h"
+
+namespace quelm {
+
+bool TransferParameters(DialogContext& context) {
+    if (!context.formIns->OK()) return false;
+    ParameterSet& p = *context.params;
+    const FormExpr& expr = *context.formExpr;
+    const FormMech& mech = *context.formMech;
+
+    p.Viscosity = ReadNumber(expr.TextVis.Text());
+    p.ElectrolyteC = ReadNumber(expr.TextElectrolyteC.Text());
+    p.ElectrolyteCond = ReadNumber(expr.TextElectrolyteCond.Text());
+    for (int i = 1; i <= kMaxCharge; ++i) {
+        p.alpha(i) = ReadNumber(expr.alph(i).Text());
+        p.E0(i) = ReadNumber(expr.Eze(i).Text());
+        p.ks(i) = ReadNumber(expr.ks(i).Text());
+        p.n(i) = ReadNumber(mech.NEL(i).Text());
+    }
+    for (int k = 1; k <= kMaxChem; ++k) {
+        p.kf(k) = ReadNumber(expr.kf(k).Text());
+        p.kb(k) = ReadNumber(expr.kb(k).Text());
+        p.Keq(k) = ReadNumber(expr.LabelKeq(k).Caption());
+        p.p(k) = ReadNumber(expr.pl(k).Text());
+    }
+    for (int s = 1; s <= kMaxSpecies; ++s) {
+        p.D(s) = ReadNumber(expr.D(s).Text());
+        p.C(s) = ReadNumber(expr.Cinit(s).Caption());
+        p.Cond(s) = ReadNumber(expr.Cond(s - 1).Text());
+    }
+    if (!p.Digital) p.CaseCode = 10 * p.Technique + p.Electrode;
+    // The temperature is above absolute zero: the Instrument dialog's OK checked it.
+    p.f = (kFaraday / kGasConstant) / p.Temperature;
+    p.RTF = 1 / p.f;
+    return true;
+}
+
+}  // namespace quelm
