@@ -1,0 +1,71 @@
+#include "files/report.h"
+
+#include <optional>
+
+#include "files/safe_file.h"
+#include "model/constants.h"
+#include "model/number_text.h"
+
+namespace quelm {
+namespace {
+
+std::string ValueLine(std::optional<double> value) {
+    return value ? PrintNumber(*value) : std::string();
+}
+
+}  // namespace
+
+std::vector<std::string> ReportLines(const ReportSource& source) {
+    const ParameterSet& p = source.parameters;
+    const bool known = source.transferred;
+    auto value = [known](double v) { return known ? std::optional<double>(v) : std::nullopt; };
+
+    std::vector<std::string> lines;
+    auto add = [&lines](const char* label, std::optional<double> v) {
+        lines.emplace_back(label);
+        lines.push_back(ValueLine(v));
+    };
+    std::optional<double> mechanism;
+    if (known && p.Mechanism) mechanism = *p.Mechanism;
+    const int species = known ? source.mechanism.NSpecies : 0;
+
+    add("Technique :", value(p.Technique));
+    add("Mechisim :", mechanism);
+    add("Electorde", p.Electrode);
+    add("E start :", value(p.Estart));
+    add("E end :", value(p.Eend));
+    add("E Step :", value(p.Estep));
+    add("t pulse :", value(p.tp));
+    add("t drop :", value(p.td));
+    add("Area Of Electrode :", value(p.Area));
+    add("E pulse :", value(p.Epulse));
+    add("Noise (%) :", value(p.Noise));
+    add("No. OF DATA :", source.NP);
+    add("NUMBER OF SPECIES :", species);
+    for (int s = 1; s <= species && s <= kMaxSpecies; ++s) {
+        // The charge-reaction arrays are printed at the species' index; there are only three.
+        const bool charge = s <= kMaxCharge;
+        auto reaction = [&](const Table1<double, kMaxCharge>& table) {
+            return charge ? std::optional<double>(table[s]) : std::nullopt;
+        };
+        add("Species ", s);
+        add("D :", p.D[s]);
+        add("C :", p.C[s]);
+        add("ks :", reaction(p.ks));
+        add("Alpha :", reaction(p.alpha));
+        add("n :", reaction(p.n));
+        add("E' :", reaction(p.E0));
+        add("Conductivity :", p.Cond[s]);
+    }
+    return lines;
+}
+
+void SaveReport(const ReportSource& source, FileDialog& fileDialog) {
+    std::string path = fileDialog.SaveFileName(kReportFilter);
+    if (path.empty()) return;
+    std::string content;
+    for (const std::string& line : ReportLines(source)) content += line + "\r\n";
+    ReplaceFileContent(path, content);
+}
+
+}  // namespace quelm

@@ -1,0 +1,32 @@
+// The parameter report: a readable, write-only record of the parameter set of the last
+// simulation or fit, one label line and one value line after another.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "model/mechanism.h"
+#include "model/parameters.h"
+#include "model/platform.h"
+
+namespace quelm {
+
+inline constexpr const char* kReportFilter = "parameter (*.par)|*.par|all|*.*";
+
+struct ReportSource {
+    const ParameterSet& parameters;
+    const MechanismTables& mechanism;
+    int NP = 0;
+    // False until the first parameter transfer: the record then holds no values of its own
+    // but the electrode, so the value lines stay empty and no species block is written.
+    bool transferred = true;
+};
+
+// The lines of the report, without line ends.
+std::vector<std::string> ReportLines(const ReportSource& source);
+
+// Writes the report into a file chosen in the file-save dialog, lines ending in CR LF. Fails
+// silently (a cancel included); an existing file is replaced only by a complete new report.
+void SaveReport(const ReportSource& source, FileDialog& fileDialog);
+
+}  // namespace quelm

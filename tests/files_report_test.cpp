@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "files/report.h"
+#include "files_test_support.h"
+
+namespace quelm {
+namespace {
+
+using testing::ScriptedFileDialog;
+
+class ParameterReport : public testing::ScratchFolder {
+  protected:
+    // The parameter set and the compiled start-up mechanism (A + 1e = B) after one analytic
+    // simulation of 121 points.
+    ParameterReport() {
+        parameters.Digital = false;
+        parameters.Mechanism = 1;
+        parameters.CaseCode = 11;
+        mechanism.NSpecies = 2;
+        mechanism.NCharge = 1;
+    }
+    void Save(const ReportSource& source, const std::string& answer) {
+        dialog.answers = {answer};
+        SaveReport(source, dialog);
+    }
+
+    ParameterSet parameters;
+    MechanismTables mechanism;
+    ScriptedFileDialog dialog;
+};
+
+TEST_F(ParameterReport, InitialStateAfterOneSimulation) {
+    Save({parameters, mechanism, 121, true}, PathOf("run.par"));
+    EXPECT_EQ(dialog.filters, std::vector<std::string>{"parameter (*.par)|*.par|all|*.*"});
+    const std::vector<std::string> expected = {
+        "Technique :",
+        " 1 ",
+        "Mechisim :",
+        " 1 ",
+        "Electorde",
+        " 1 ",
+        "E start :",
+        " .3 ",
+        "E end :",
+        "-.3 ",
+        "E Step :",
+        " .005 ",
+        "t pulse :",
+        " .05 ",
+        "t drop :",
+        " .5 ",
+        "Area Of Electrode :",
+        " 1 ",
+        "E pulse :",
+        "-.05 ",
+        "Noise (%) :",
+        " 0 ",
+        "No. OF DATA :",
+        " 121 ",
+        "NUMBER OF SPECIES :",
+        " 2 ",
+        "Species ",
+        " 1 ",
+        "D :",
+        " 1E-05 ",
+        "C :",
+        " .001 ",
+        "ks :",
+        " 10000 ",
+        "Alpha :",
+        " .5 ",
+        "n :",
+        " 1 ",
+        "E' :",
+        " .1 ",
+        "Conductivity :",
+        " 100 ",
+        "Species ",
+        " 2 ",
+        "D :",
+        " 1E-05 ",
+        "C :",
+        " 0 ",
+        "ks :",
+        " 10000 ",
+        "Alpha :",
+        " .5 ",
+        "n :",
+        " 1 ",
+        "E' :",
+        "-.1 ",
+        "Conductivity :",
+        " 200 ",
+    };
+    ASSERT_EQ(expected.size(), 58u);
+    std::string file;
+    for (const auto& line : expected) file += line + "\r\n";
+    EXPECT_EQ(ReadText("run.par"), file);
+}
+
+TEST_F(ParameterReport, BeforeAnyTransferOnlyTheElectrodeIsKnown) {
+    std::vector<std::string> lines = ReportLines({ParameterSet{}, MechanismTables{}, 0, false});
+    ASSERT_EQ(lines.size(), 26u);
+    for (std::size_t k = 1; k < lines.size(); k += 2) {
+        const std::string label = lines[k - 1];
+        if (label == "Electorde") {
+            EXPECT_EQ(lines[k], " 1 ");
+        } else if (label == "No. OF DATA :" || label == "NUMBER OF SPECIES :") {
+            EXPECT_EQ(lines[k], " 0 ") << label;
+        } else {
+            EXPECT_EQ(lines[k], "") << label;
+        }
+    }
+}
+
+TEST_F(ParameterReport, SpeciesBeyondTheChargeReactionsHaveEmptyReactionValues) {
+    mechanism.NSpecies = 4;
+    parameters.Mechanism = 3;
+    std::vector<std::string> lines = ReportLines({parameters, mechanism, 121, true});
+    ASSERT_EQ(lines.size(), 26u + 4 * 16);
+    const std::vector<std::string> fourth(lines.end() - 16, lines.end());
+    EXPECT_EQ(fourth, (std::vector<std::string>{"Species ", " 4 ", "D :", " 1E-05 ", "C :", " 0 ",
+                                                "ks :", "", "Alpha :", "", "n :", "", "E' :", "",
+                                                "Conductivity :", " 400 "}));
+}
+
+TEST_F(ParameterReport, FailuresAreSilentAndKeepAnOldReport) {
+    WriteText("old.par", "old report\r\n");
+    Save({parameters, mechanism, 121, true}, "");  // cancelled
+    Save({parameters, mechanism, 121, true}, PathOf("missing/run.par"));
+    EXPECT_EQ(ReadText("old.par"), "old report\r\n");
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"old.par"});
+
+    Save({parameters, mechanism, 121, true}, PathOf("old.par"));
+    EXPECT_EQ(ReadText("old.par").substr(0, 18), "Technique :\r\n 1 \r\n");
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"old.par"});
+}
+
+}  // namespace
+}  // namespace quelm
