@@ -1,0 +1,153 @@
+#include "digital/simulate_digital.h"
+
+#include <cmath>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "digital/digital_model.h"
+#include "digital/step_solvers.h"
+#include "model/run_error.h"
+
+namespace quelm {
+namespace {
+
+std::string SecondsText(double value) {
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+
+std::string PulseTimingMessage(const ParameterSet& params) {
+    return "Error: Differential pulse needs a drop time td longer than 1.375 times the pulse "
+           "width tp (td = " +
+           SecondsText(params.td) + " s, tp = " + SecondsText(params.tp) +
+           " s). Please enter a longer drop time or a shorter pulse width.";
+}
+
+}  // namespace
+
+SubStepPlan PlanSubSteps(const ParameterSet& params) {
+    SubStepPlan plan;
+    switch (params.Technique) {
+        case 1:
+            plan.Dt = params.td;
+            plan.SubLast = 1.0;
+            break;
+        case 2:
+            plan.Dt = params.td / 10.0;
+            plan.SubLast = 10.0;
+            plan.FreshProfile = true;
+            break;
+        case 3:
+            plan.Dt = params.tp / 10.0;
+            plan.SubLast = Div(10.0 * params.td, params.tp);
+            plan.SubFirst = plan.SubLast - 9.0;
+            plan.FreshProfile = true;
+            break;
+        case 4:
+            plan.Dt = params.tp / 4.0;
+            plan.SubLast = Div(4.0 * params.td, params.tp);
+            plan.SubSample = plan.SubLast - 5.0;
+            plan.FreshProfile = true;
+            break;
+        case 5:
+            plan.Dt = params.tp;
+            plan.SubLast = 2.0;
+            plan.HalfPulse = params.Epulse / 2.0;
+            break;
+        default:
+            break;
+    }
+    plan.First = RoundToInt(plan.SubFirst);
+    plan.Last = RoundToInt(plan.SubLast);
+    plan.Sample = RoundToInt(plan.SubSample);
+    return plan;
+}
+
+double ModelDiffusionCoefficient(const ParameterSet& params, const MechanismTables& mech) {
+    if (mech.NChem1 + mech.NChem2 > 0) {
+        return Div((params.kf[1] + params.kb[1]) * 8.31441 * params.Temperature,
+                   96484.6 * std::abs(params.Estep));
+    }
+    return 100.0;
+}
+
+bool SimulateDigital(const ParameterSet& params, const MechanismTables& mech, CurveStore& store,
+                     MessageBox& messages) {
+    try {
+        const double DM = ModelDiffusionCoefficient(params, mech);
+        const SubStepPlan plan = PlanSubSteps(params);
+        const int technique = params.Technique;
+        const bool differencing = technique == 4 || technique == 5;
+        // The difference needs a sample before the pulse in every point.
+        if (differencing && plan.Sample < plan.First) {
+            messages.Show(PulseTimingMessage(params));
+            return false;
+        }
+
+        auto model = std::make_unique<DigitalModel>();
+        auto work = std::make_unique<SolverWork>();
+        const double Cmax = BuildDigitalModel(DM, plan.Dt, params, mech, store.NP, *model);
+        const double IScale = 96.4846 * params.Area * Cmax;
+        double IPrev = 0.0;
+        std::array<double, kMaxCharge + 1> IPre{};
+        const int S = model->S;
+        auto& conc = model->Conc;
+
+        for (int p = 1; p <= store.NP; ++p) {
+            const double Ep = store.X(p);
+            if (plan.FreshProfile) {
+                for (int k = 1; k <= S; ++k) {
+                    const double c0 = Div(model->C[k], Cmax);
+                    for (int i = 0; i <= model->N + 1; ++i) conc[k][i] = c0;
+                }
+            }
+            const double sigma = p <= store.PointsPerSweep ? 1.0 : -1.0;
+            for (int s = plan.First; s <= plan.Last; ++s) {
+                double Eapp = Ep;
+                if (technique == 3) {
+                    Eapp = Ep + sigma * params.Epulse;
+                } else if (technique == 4) {
+                    if (s > plan.Sample) Eapp = Ep + sigma * params.Epulse;
+                } else if (technique == 5) {
+                    Eapp = s == 2 ? Ep + plan.HalfPulse : Ep - plan.HalfPulse;
+                }
+                if (params.Ru > 0.0) Eapp = Checked(Eapp + params.Ru * IPrev);
+
+                UpdateElectrodeRows(*model, Eapp);
+                if (model->NChem2 == 0) {
+                    SolveBlockTridiagonal(*model, *work, messages);
+                } else {
+                    SolveNewtonChem2(*model, *work, messages);
+                }
+
+                for (int k = 1; k <= S; ++k) store.Csurf(p, k) = Cmax * conc[k][1];
+
+                if (s != plan.Sample && s != plan.Last) continue;
+                double total = 0.0;
+                for (int j = 1; j <= model->NCharge; ++j) {
+                    const int ox = model->ChargeSpecies[j][1];
+                    const int red = model->ChargeSpecies[j][2];
+                    const double current =
+                        Checked(IScale * model->n[j] *
+                                (model->KRed[j] * conc[ox][1] - model->KOx[j] * conc[red][1]));
+                    total = total + current;
+                    if (!differencing) {
+                        store.W(p, j) = current;
+                    } else {
+                        if (s == plan.Sample) IPre[j] = current;
+                        if (s == plan.Last) store.W(p, j) = current - IPre[j];
+                    }
+                }
+                IPrev = Checked(total);
+            }
+        }
+    } catch (const RunError& error) {
+        messages.Show("CV Error: " + error.Description() +
+                      "! Please try again by other initial values.");
+    }
+    return true;
+}
+
+}  // namespace quelm
