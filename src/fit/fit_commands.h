@@ -1,0 +1,70 @@
+// The fit commands of the Run menu: Auto Fit with its report, Manual Fit, and the two peak
+// separations. Each takes what it needs from the program through FitEnvironment, so every
+// command runs headless.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "display/text_output.h"
+#include "fit/fit_vector.h"
+#include "fit/marquardt.h"
+#include "fit/simulation_objective.h"
+#include "model/platform.h"
+
+namespace quelm {
+
+struct FitEnvironment {
+    FitRecords records;
+    ResultText& results;
+    MessageBox& messages;
+    Clock& clock;
+    Cursor& cursor;
+
+    // The Chemicals dialog's OK: all dialog contents into the records.
+    std::function<void()> chemicalsOK;
+    // The state of the 23 fit slots now, and the caption of a slot's tick box.
+    std::function<FitSlots()> readFitSlots;
+    std::function<void(int code, const std::string& caption)> setFitCaption;
+    // The plot options: untick the overlap box; the confirmed Overlap setting.
+    std::function<void()> untickOverlap;
+    std::function<bool()> overlap;
+    std::function<void()> plotCurves;
+
+    ProgramSimulation simulate;
+    PrivateSimulation simulatePrivate;  // may be empty: then every simulation runs serially
+    int threads = 0;                    // 0: all cores
+};
+
+// The values of the last automatic fit. About 100 KB: keep it on the heap.
+struct FitRun {
+    FitVector vector;
+    FitState state;
+    CurveVector yobs{};
+    CurveVector ycalc{};
+    int m = 0;
+    double S = 0.0;
+    double mean = 0.0;
+    double V = 0.0;
+    double DataSigma = 0.0;
+    int ConvergenceFlag = 0;
+    int MarquardCount = 0;
+    int IterCount = 0;
+    int ObjFunCount = 0;
+    bool FirstIteration = true;
+};
+
+// Forgets every curve but the current one, which becomes curve 1, unless overlap is on.
+void ResetCurves(CurveStore& store, bool overlap);
+
+// The fit procedure proper, on run.yobs[1..run.m]: builds the vector, runs the optimiser,
+// prints the report and writes the fitted values into the tick boxes' captions. A failure
+// is reported as "Fit Error: ..." and abandons the rest.
+void AutoFit(FitEnvironment& env, FitRun& run);
+
+void AutoFitCommand(FitEnvironment& env, FitRun& run);
+void ManualFitCommand(FitEnvironment& env);
+void ManualSeparateCommand(FitEnvironment& env);
+void AutoSeparateCommand(FitEnvironment& env, FitRun& run);
+
+}  // namespace quelm

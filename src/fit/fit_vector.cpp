@@ -1,0 +1,61 @@
+#include "fit/fit_vector.h"
+
+#include <algorithm>
+
+#include "model/number_text.h"
+
+namespace quelm {
+
+void BuildFitVector(const FitSlots& slots, const ParameterSet& params,
+                    const MechanismTables& mech, FitVector& vector) {
+    vector.NumFitted = 0;
+    for (int code = 1; code <= kFitSlots; ++code) {
+        if (slots[code].ticked && slots[code].visible) {
+            vector.NumFitted = vector.NumFitted + 1;
+            vector.FitCode[vector.NumFitted] = code;
+        }
+    }
+
+    // Current values by code; only the rows of the compiled mechanism are read, and of the
+    // chemical reactions only the X = Y ones.
+    Table1<double, kFitSlots> current{};
+    for (int s = 1; s <= mech.NSpecies; ++s) current[s] = params.C[s];
+    for (int i = 1; i <= mech.NCharge; ++i) {
+        current[6 + i] = params.ks[i];
+        current[9 + i] = params.alpha[i];
+        current[12 + i] = params.E0[i];
+    }
+    for (int k = 1; k <= mech.NChem1; ++k) {
+        current[15 + k] = params.kf[k];
+        current[19 + k] = params.kb[k];
+    }
+
+    for (int i = 1; i <= vector.NumFitted; ++i) {
+        const int code = vector.FitCode[i];
+        vector.x[i] = current[code];
+        vector.lower[i] = ReadNumber(slots[code].minText);
+        vector.upper[i] = ReadNumber(slots[code].maxText);
+    }
+    for (int i = 1; i <= vector.NumFitted; ++i) {
+        vector.initial[i] = vector.x[i];
+        vector.x[i] = std::max(vector.lower[i], std::min(vector.x[i], vector.upper[i]));
+    }
+}
+
+void WriteFitParameter(ParameterSet& params, int code, double value) {
+    if (code >= 1 && code <= 6) {
+        params.C[code] = value;
+    } else if (code >= 7 && code <= 9) {
+        params.ks[code - 6] = value;
+    } else if (code >= 10 && code <= 12) {
+        params.alpha[code - 9] = value;
+    } else if (code >= 13 && code <= 15) {
+        params.E0[code - 12] = value;
+    } else if (code >= 16 && code <= 19) {
+        params.kf[code - 15] = value;
+    } else if (code >= 20 && code <= 23) {
+        params.kb[code - 19] = value;
+    }
+}
+
+}  // namespace quelm
