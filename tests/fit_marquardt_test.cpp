@@ -13,7 +13,7 @@ namespace {
 
 // A model given by a function of the parameter vector; remembers every simulated point.
 class FunctionModel : public FitModel {
-public:
+  public:
     using Curve = std::function<double(const ParamVector& p, int k)>;
     explicit FunctionModel(Curve curve) : curve_(std::move(curve)) {}
 
@@ -24,7 +24,7 @@ public:
 
     std::vector<ParamVector> points;
 
-private:
+  private:
     Curve curve_;
 };
 
@@ -58,8 +58,8 @@ struct Fit {
         for (int k = 1; k <= m; ++k) V += ((*yobs)[k] - mean) * ((*yobs)[k] - mean) / m;
     }
     void Run(FitModel& model) {
-        RunMarquardt(model, state, n, x, m, *ycalc, *yobs, S, lower, upper, V, std::sqrt(V),
-                     flag, marquardCount, firstIteration, iterations,
+        RunMarquardt(model, state, n, x, m, *ycalc, *yobs, S, lower, upper, V, std::sqrt(V), flag,
+                     marquardCount, firstIteration, iterations,
                      [this](double s) { sums.push_back(s); });
     }
     void Iterate(FitModel& model) {
@@ -68,7 +68,9 @@ struct Fit {
     }
 };
 
-double Ramp(int k) { return 0.1 * k; }
+double Ramp(int k) {
+    return 0.1 * k;
+}
 
 TEST(Marquardt, NothingToFitGivesUpAfterTwentyFiveDampedTrials) {
     FunctionModel model([](const ParamVector&, int k) { return Ramp(k) + 0.5; });
@@ -181,7 +183,7 @@ TEST(Marquardt, ZeroStepForAParameterAtZeroOnAConstantCurveFailsAfterItsDifferen
 
 // Trial sums follow a script; the differences see a fixed slope, so the steps are known.
 class ScriptedModel : public FitModel {
-public:
+  public:
     ScriptedModel(double slope, std::vector<double> offsets)
         : slope_(slope), offsets_(std::move(offsets)) {}
 
@@ -199,7 +201,7 @@ public:
 
     std::vector<double> trials;
 
-private:
+  private:
     double slope_;
     std::vector<double> offsets_;
     std::size_t next_ = 0;
@@ -271,11 +273,11 @@ TEST(TrialLeastSquare, ComponentLeavingTheBoxIsNotMovedOthersTakeTheirFullStep) 
         double x, step, lower, upper, trial, stepAfter;
     };
     const Case cases[] = {
-        {1.0, 0.5, 0.0, 2.0, 1.5, 0.5},     // inside
-        {1.0, 1.5, 0.0, 2.0, 1.0, 0.0},     // above the upper bound
-        {1.0, -1.5, 0.0, 2.0, 1.0, 0.0},    // below the lower bound
-        {1.0, 1.0, 0.0, 2.0, 2.0, 1.0},     // exactly on the bound is accepted
-        {1.0, 0.1, 3.0, 2.0, 1.0, 0.0},     // lower > upper: nothing moves
+        {1.0, 0.5, 0.0, 2.0, 1.5, 0.5},   // inside
+        {1.0, 1.5, 0.0, 2.0, 1.0, 0.0},   // above the upper bound
+        {1.0, -1.5, 0.0, 2.0, 1.0, 0.0},  // below the lower bound
+        {1.0, 1.0, 0.0, 2.0, 2.0, 1.0},   // exactly on the bound is accepted
+        {1.0, 0.1, 3.0, 2.0, 1.0, 0.0},   // lower > upper: nothing moves
     };
     for (const Case& c : cases) {
         ParamVector trial{}, x{}, step{}, lower{}, upper{};

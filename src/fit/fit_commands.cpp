@@ -14,7 +14,7 @@ constexpr double kSecondsPerDay = 86400.0;
 
 // Puts FitMode and the pointer back however the command ends.
 class FitModeScope {
-public:
+  public:
     explicit FitModeScope(FitEnvironment& env) : env_(env) {
         env_.cursor.ShowWait();
         env_.records.params.FitMode = true;
@@ -26,7 +26,7 @@ public:
     FitModeScope(const FitModeScope&) = delete;
     FitModeScope& operator=(const FitModeScope&) = delete;
 
-private:
+  private:
     FitEnvironment& env_;
 };
 
@@ -34,7 +34,7 @@ void ShowFitError(MessageBox& messages, const std::string& description) {
     messages.Show("Fit Error: " + description + "! Please try again by other initial values.");
 }
 
-void PrintReport(ResultText& results, const FitRun& run) {
+void PrintReport(ResultText& results, const FitRun& run, double elapsed) {
     using Item = PrintItem;
     results.PrintResults({Item::Text("No.", ','), Item::Text("Initial value", ','), Item::Empty(),
                           Item::Text("Fitted value")});
@@ -52,6 +52,7 @@ void PrintReport(ResultText& results, const FitRun& run) {
     line("No. of iteration = ", run.IterCount);
     line("No. of obj. fun. = ", run.ObjFunCount);
     line("No. of MARQUARDS = ", run.MarquardCount);
+    line("Computation time (s) =", elapsed);
 }
 
 void CopyComponents(FitEnvironment& env) {
@@ -97,8 +98,8 @@ void AutoFit(FitEnvironment& env, FitRun& run) {
         run.V = Div(squares, run.m);
         run.DataSigma = Sqrt(run.V);
 
-        objective.emplace(env.records, run.vector, env.simulate, env.simulatePrivate,
-                          env.messages, env.threads == 0 ? HardwareThreads() : env.threads);
+        objective.emplace(env.records, run.vector, env.simulate, env.simulatePrivate, env.messages,
+                          env.threads == 0 ? HardwareThreads() : env.threads);
         RunMarquardt(*objective, run.state, run.vector.NumFitted, run.vector.x, run.m, run.ycalc,
                      run.yobs, run.S, run.vector.lower, run.vector.upper, run.V, run.DataSigma,
                      run.ConvergenceFlag, run.MarquardCount, run.FirstIteration, run.IterCount,
@@ -114,9 +115,7 @@ void AutoFit(FitEnvironment& env, FitRun& run) {
         params.ElapsedTime = elapsed;
 
         env.results.ShowResults();
-        PrintReport(env.results, run);
-        env.results.PrintResults({PrintItem::Text("Computation time (s) =", ','),
-                                  PrintItem::Number(elapsed)});
+        PrintReport(env.results, run, elapsed);
         for (int i = 1; i <= run.vector.NumFitted; ++i) {
             env.setFitCaption(run.vector.FitCode[i], FormatNumber(run.vector.x[i], "0.###e-#"));
         }

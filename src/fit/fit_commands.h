@@ -15,6 +15,9 @@
 namespace quelm {
 
 struct FitEnvironment {
+    FitEnvironment(FitRecords r, ResultText& text, MessageBox& box, Clock& c, Cursor& pointer)
+        : records(r), results(text), messages(box), clock(c), cursor(pointer) {}
+
     FitRecords records;
     ResultText& results;
     MessageBox& messages;

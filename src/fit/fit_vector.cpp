@@ -6,8 +6,8 @@
 
 namespace quelm {
 
-void BuildFitVector(const FitSlots& slots, const ParameterSet& params,
-                    const MechanismTables& mech, FitVector& vector) {
+void BuildFitVector(const FitSlots& slots, const ParameterSet& params, const MechanismTables& mech,
+                    FitVector& vector) {
     vector.NumFitted = 0;
     for (int code = 1; code <= kFitSlots; ++code) {
         if (slots[code].ticked && slots[code].visible) {

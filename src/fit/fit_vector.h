@@ -40,8 +40,8 @@ struct FitVector {
 // Builds the vector from the ticked and visible slots: codes, starting values from the
 // parameter set (0 for a row the mechanism does not have), bounds read leniently from the
 // bound texts, the start clamped into [lower, upper].
-void BuildFitVector(const FitSlots& slots, const ParameterSet& params,
-                    const MechanismTables& mech, FitVector& vector);
+void BuildFitVector(const FitSlots& slots, const ParameterSet& params, const MechanismTables& mech,
+                    FitVector& vector);
 
 // Writes value into the parameter-set field of a code; a code outside 1..23 is skipped.
 void WriteFitParameter(ParameterSet& params, int code, double value);

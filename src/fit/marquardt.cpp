@@ -96,8 +96,8 @@ void TrialLeastSquare(FitModel& model, int n, int m, ParamVector& trial, const P
     model.ObjFunCount = model.ObjFunCount + 1;
 }
 
-void Marquardt(FitModel& model, FitState& state, int n, ParamVector& x, int m,
-               CurveVector& ycalc, const CurveVector& yobs, double& S, const ParamVector& lower,
+void Marquardt(FitModel& model, FitState& state, int n, ParamVector& x, int m, CurveVector& ycalc,
+               const CurveVector& yobs, double& S, const ParamVector& lower,
                const ParamVector& upper, double V, double h0, int& ConvergenceFlag,
                int& MarquardCount, bool& FirstIteration) {
     ParamVector& trial = state.trial;
@@ -212,8 +212,8 @@ void Marquardt(FitModel& model, FitState& state, int n, ParamVector& x, int m,
     S = trialSum;
 }
 
-int RunMarquardt(FitModel& model, FitState& state, int n, ParamVector& x, int m,
-                 CurveVector& ycalc, const CurveVector& yobs, double& S, const ParamVector& lower,
+int RunMarquardt(FitModel& model, FitState& state, int n, ParamVector& x, int m, CurveVector& ycalc,
+                 const CurveVector& yobs, double& S, const ParamVector& lower,
                  const ParamVector& upper, double V, double h0, int& ConvergenceFlag,
                  int& MarquardCount, bool& FirstIteration, int& IterCount,
                  const std::function<void(double)>& afterIteration) {

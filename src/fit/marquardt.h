@@ -32,7 +32,7 @@ struct FitState {
 
 // The model as the optimiser sees it.
 class FitModel {
-public:
+  public:
     virtual ~FitModel() = default;
 
     // Simulates the parameter vector p[1..n] and returns the curve y[1..m]. Not counted as an
@@ -57,15 +57,15 @@ void TrialLeastSquare(FitModel& model, int n, int m, ParamVector& trial, const P
 // One iteration. ConvergenceFlag: 1 continue, -1 exact fit, -2 converged or damping exhausted.
 // Raises RunError for a division by zero or an overflow in the differences, the elimination
 // or the ratios; x and S then keep their values from before the iteration.
-void Marquardt(FitModel& model, FitState& state, int n, ParamVector& x, int m,
-               CurveVector& ycalc, const CurveVector& yobs, double& S, const ParamVector& lower,
+void Marquardt(FitModel& model, FitState& state, int n, ParamVector& x, int m, CurveVector& ycalc,
+               const CurveVector& yobs, double& S, const ParamVector& lower,
                const ParamVector& upper, double V, double h0, int& ConvergenceFlag,
                int& MarquardCount, bool& FirstIteration);
 
 // The run protocol: Marquardt until the flag says stop, at most 51 iterations. afterIteration
 // (may be empty) sees the current S after each iteration. Returns the iteration count.
-int RunMarquardt(FitModel& model, FitState& state, int n, ParamVector& x, int m,
-                 CurveVector& ycalc, const CurveVector& yobs, double& S, const ParamVector& lower,
+int RunMarquardt(FitModel& model, FitState& state, int n, ParamVector& x, int m, CurveVector& ycalc,
+                 const CurveVector& yobs, double& S, const ParamVector& lower,
                  const ParamVector& upper, double V, double h0, int& ConvergenceFlag,
                  int& MarquardCount, bool& FirstIteration, int& IterCount,
                  const std::function<void(double)>& afterIteration);

@@ -28,9 +28,8 @@ int HardwareThreads() {
 }
 
 SimulationObjective::SimulationObjective(FitRecords records, const FitVector& vector,
-                                         ProgramSimulation program,
-                                         PrivateSimulation privateSim, MessageBox& messages,
-                                         int threads)
+                                         ProgramSimulation program, PrivateSimulation privateSim,
+                                         MessageBox& messages, int threads)
     : records_(records),
       vector_(vector),
       program_(std::move(program)),
@@ -41,7 +40,8 @@ SimulationObjective::SimulationObjective(FitRecords records, const FitVector& ve
 SimulationObjective::~SimulationObjective() = default;
 
 void SimulationObjective::WriteVector(ParameterSet& params, const ParamVector& p) const {
-    for (int i = 1; i <= vector_.NumFitted; ++i) WriteFitParameter(params, vector_.FitCode[i], p[i]);
+    for (int i = 1; i <= vector_.NumFitted; ++i)
+        WriteFitParameter(params, vector_.FitCode[i], p[i]);
 }
 
 void SimulationObjective::ReadCurve(const CurveStore& store, int m, CurveVector& y) {

@@ -44,7 +44,7 @@ using PrivateSimulation = std::function<void(const ParameterSet&, const Mechanis
 
 // Remembers the messages instead of showing them.
 class RecordingMessageBox : public MessageBox {
-public:
+  public:
     void Show(const std::string& text) override { texts.push_back(text); }
     std::vector<std::string> texts;
 };
@@ -53,7 +53,7 @@ public:
 int HardwareThreads();
 
 class SimulationObjective : public FitModel {
-public:
+  public:
     // threads: 1 runs everything serially on the program's records; more needs privateSim.
     SimulationObjective(FitRecords records, const FitVector& vector, ProgramSimulation program,
                         PrivateSimulation privateSim, MessageBox& messages, int threads);
@@ -63,7 +63,7 @@ public:
     void SimulateEach(std::span<const ParamVector> points, int m,
                       std::span<CurveVector> curves) override;
 
-private:
+  private:
     struct Copy;
 
     void WriteVector(ParameterSet& params, const ParamVector& p) const;
