@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/program_state.h"
+#include "model/constants.h"
+#include "model/number_text.h"
+
+namespace quelm {
+namespace {
+
+struct Fixture {
+    MessageLog log;
+    ProgramState state{Platform{&log}};
+    FormIns& ins = state.formIns;
+    ParameterSet& p = state.params;
+};
+
+TEST(FormIns, StartUpOkWritesTheInitialParameters) {
+    Fixture f;
+    EXPECT_TRUE(f.ins.OK());
+    EXPECT_DOUBLE_EQ(f.p.Temperature, 298.14);
+    EXPECT_DOUBLE_EQ(f.p.Estart, 0.3);
+    EXPECT_DOUBLE_EQ(f.p.Eend, -0.3);
+    EXPECT_DOUBLE_EQ(f.p.Estep, 0.005);
+    EXPECT_DOUBLE_EQ(f.p.ScanRate, 0.01);
+    EXPECT_DOUBLE_EQ(f.p.ScanMode, 0.5);
+    EXPECT_DOUBLE_EQ(f.p.td, 0.5);
+    EXPECT_DOUBLE_EQ(f.p.tp, 0.05);
+    EXPECT_DOUBLE_EQ(f.p.Epulse, -0.05);
+    EXPECT_DOUBLE_EQ(f.p.Rotation, 100 * kPi / 30);
+    EXPECT_NEAR(f.p.Rotation, 10.472, 5e-4);
+    EXPECT_DOUBLE_EQ(f.p.Area, 1);
+    EXPECT_DOUBLE_EQ(f.p.ElectrodeVolume, 0.01);  // planar: length x area
+    EXPECT_EQ(f.ins.ComboScan.Text(), "single");
+    EXPECT_TRUE(f.log.messages.empty());
+}
+
+TEST(FormIns, StepAndScanRateAreStoredAsAbsoluteValuesAndScanModeFollowsTheList) {
+    Fixture f;
+    f.ins.Estep.SetText("-0.005");
+    f.ins.V.SetText("-0.01");
+    f.ins.ComboScan.SetListIndex(2);
+    ASSERT_TRUE(f.ins.OK());
+    EXPECT_DOUBLE_EQ(f.p.Estep, 0.005);
+    EXPECT_DOUBLE_EQ(f.p.ScanRate, 0.01);
+    EXPECT_DOUBLE_EQ(f.p.ScanMode, 2);
+    f.ins.ComboScan.SetListIndex(1);
+    ASSERT_TRUE(f.ins.OK());
+    EXPECT_DOUBLE_EQ(f.p.ScanMode, 1);
+    f.ins.ComboScan.SetListIndex(-1);  // no item: ScanMode keeps its value
+    ASSERT_TRUE(f.ins.OK());
+    EXPECT_DOUBLE_EQ(f.p.ScanMode, 1);
+}
+
+TEST(FormIns, RejectedConfirmationChangesNothing) {
+    struct Case {
+        const char* field;
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Estep", "5 mV", kStepNotNumber},
+        {"Estep", "", kStepNotNumber},
+        {"V", "fast", kScanRateNotNumber},
+        {"txttemp", "-273.14", kTemperatureTooLow},
+        {"txttemp", "-300", kTemperatureTooLow},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " = " + c.text);
+        Fixture f;
+        f.ins.Estart.SetText("0.5");
+        f.state.formMech.charge(3).SetText("C");  // a change the rejected OK must not compile
+        TextBox& box = std::string(c.field) == "Estep" ? f.ins.Estep
+                       : std::string(c.field) == "V"   ? f.ins.V
+                                                       : f.ins.txttemp;
+        box.SetText(c.text);
+        f.ins.Show();
+        ParameterSet before = f.p;
+        f.ins.cmdOK_Click();
+        EXPECT_EQ(f.log.messages, std::vector<std::string>{c.message});
+        EXPECT_TRUE(f.ins.Visible());  // the dialog stays open
+        EXPECT_DOUBLE_EQ(f.p.Estart, before.Estart);
+        EXPECT_DOUBLE_EQ(f.p.Temperature, before.Temperature);
+        EXPECT_EQ(f.p.Mechanism, before.Mechanism);
+        EXPECT_EQ(f.state.tables.NCharge, 0);  // nothing compiled
+        // The whole transfer is rejected the same way.
+        EXPECT_FALSE(f.state.TransferParameters());
+    }
+}
+
+TEST(FormIns, AreaAndVolumeByGeometry) {
+    const double pi = kPi, r = 0.2821, L = 0.01;
+    struct Case {
+        int electrode;
+        double area;  // before the display rounding
+        double volume;
+    };
+    const Case cases[] = {
+        {1, 1, L * 1},
+        {2, 4 * pi * r * r, 4 * pi * r * r * r / 3},
+        {3, 2 * pi * r * r, 2 * pi * r * r * r / 3},
+        {4, pi * r * r, 0},  // length x the new area, checked below
+        {5, 2 * pi * r * L + pi * r * r, pi * r * r * L},
+        {6, pi * r * L + 0.5 * pi * r * r, 0.5 * pi * r * r * L},
+        {7, 1, L * 1},
+        {8, pi * r * r, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.electrode);
+        Fixture f;
+        f.state.formMech.CheckDigital.SetValue(false);  // options 7 and 8 selectable
+        ASSERT_TRUE(f.ins.OK());
+        f.ins.optElectrode.Select(c.electrode);
+        EXPECT_EQ(f.p.Electrode, c.electrode);
+        bool typed = c.electrode == 1 || c.electrode == 7;  // the user's area stays
+        std::string shown = typed ? "1" : FormatNumber(c.area, "0.##e-0");
+        EXPECT_EQ(f.ins.ARE.Text(), shown);
+        EXPECT_DOUBLE_EQ(f.p.Area, ReadNumber(shown));
+        double volume = c.volume != 0 ? c.volume : L * ReadNumber(shown);
+        EXPECT_NEAR(f.p.ElectrodeVolume, volume, 1e-12 * volume);
+    }
+    Fixture f;
+    f.ins.optElectrode.Select(2);
+    EXPECT_EQ(f.ins.ARE.Text(), "1.e0");  // 4 pi 0.2821^2 = 1.00004
+    EXPECT_DOUBLE_EQ(f.p.Area, 1);
+    f.ins.radius.SetText("0.1");  // the rule follows the radius as it is typed
+    EXPECT_EQ(f.ins.ARE.Text(), "1.26e-1");
+}
+
+TEST(FormIns, GeometryFields) {
+    struct Case {
+        int electrode;
+        bool length, radius, areaEditable, rotation;
+        const char* lengthLabel;
+    };
+    const Case cases[] = {
+        {1, false, false, true, false, "Length (cm)"}, {2, false, true, false, false, "Length (cm)"},
+        {4, false, true, false, false, "Length (cm)"}, {5, true, true, false, false, "Length (cm)"},
+        {7, true, false, true, false, "Thick (cm)"},   {6, true, true, false, false, "Length (cm)"},
+        {8, false, true, false, true, "Length (cm)"},
+    };
+    Fixture f;
+    f.state.formMech.CheckDigital.SetValue(false);
+    for (const Case& c : cases) {  // in sequence, so each row also undoes the one before
+        SCOPED_TRACE(c.electrode);
+        f.ins.optElectrode.Select(c.electrode);
+        EXPECT_EQ(f.ins.leng.Visible(), c.length);
+        EXPECT_EQ(f.ins.LabelLength.Visible(), c.length);
+        EXPECT_EQ(f.ins.radius.Visible(), c.radius);
+        EXPECT_EQ(f.ins.ARE.Editable(), c.areaEditable);
+        EXPECT_EQ(f.ins.TextRrate.Visible(), c.rotation);
+        EXPECT_EQ(f.ins.LabelLength.Caption(), c.lengthLabel);
+    }
+}
+
+TEST(FormIns, TechniqueFields) {
+    struct Case {
+        int technique;
+        bool v, frequency, pulse, pulseEditable, amplitude;
+    };
+    const Case cases[] = {{5, false, true, true, false, true}, {1, true, false, false, false, false},
+                          {3, true, false, true, true, true},  {2, true, false, false, true, false},
+                          {4, true, false, true, true, true}};
+    Fixture f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.technique);
+        f.p.Technique = c.technique;
+        f.ins.Form_Activate();
+        EXPECT_EQ(f.ins.V.Visible(), c.v);
+        EXPECT_EQ(f.ins.TextF.Visible(), c.frequency);
+        EXPECT_EQ(f.ins.tp.Visible(), c.pulse);
+        if (c.pulse) {
+            EXPECT_EQ(f.ins.tp.Editable(), c.pulseEditable);
+        }
+        EXPECT_EQ(f.ins.Epulse.Visible(), c.amplitude);
+    }
+}
+
+TEST(FormIns, DropTimeAndPulseWidthFollowTheirFields) {
+    Fixture f;
+    f.ins.V.SetText("0.1");
+    EXPECT_DOUBLE_EQ(ReadNumber(f.ins.td.Text()), 0.05);
+    f.ins.Estep.SetText("0.002");
+    EXPECT_DOUBLE_EQ(ReadNumber(f.ins.td.Text()), 0.02);
+    f.ins.TextF.SetText("25");
+    EXPECT_DOUBLE_EQ(ReadNumber(f.ins.tp.Text()), 0.02);
+
+    // A division that cannot be made keeps the dependent field.
+    for (const char* v : {"0", "abc", ""}) {
+        f.ins.V.SetText(v);
+        EXPECT_DOUBLE_EQ(ReadNumber(f.ins.td.Text()), 0.02);
+    }
+    f.ins.TextF.SetText("0");
+    EXPECT_DOUBLE_EQ(ReadNumber(f.ins.tp.Text()), 0.02);
+    f.ins.TextF.SetText("10 Hz");
+    EXPECT_DOUBLE_EQ(ReadNumber(f.ins.tp.Text()), 0.02);
+}
+
+TEST(FormIns, PreconcentrationBoxFlipsItsFrameAndTransfers) {
+    Fixture f;
+    EXPECT_FALSE(f.ins.FramePre.Visible());
+    f.ins.txttemp.SetText("35");
+    f.ins.CheckPreCon.SetValue(true);
+    EXPECT_TRUE(f.ins.FramePre.Visible());
+    EXPECT_DOUBLE_EQ(f.p.Temperature, 35 + kCelsiusOffset);
+    EXPECT_DOUBLE_EQ(f.p.f, kFaraday / kGasConstant / (35 + kCelsiusOffset));
+    f.ins.CheckPreCon.SetValue(false);
+    EXPECT_FALSE(f.ins.FramePre.Visible());
+}
+
+}  // namespace
+}  // namespace quelm
