@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/program_state.h"
+
+namespace quelm {
+namespace {
+
+class StepClock : public Clock {
+public:
+    double SecondsSinceMidnight() override { return now += 1.5; }
+    double now = 100;
+};
+
+struct Fixture {
+    MessageLog log;
+    StepClock clock;
+    CountingCursor cursor;
+    ProgramState state{Platform{&log, nullptr, &clock, &cursor}};
+};
+
+TEST(SimulateCommand, RunsTheFrameInOrder) {
+    Fixture f;
+    ProgramState& s = f.state;
+    std::vector<std::string> steps;
+    s.simulateCurve = [&] {
+        steps.push_back(f.cursor.waiting ? "simulate, waiting" : "simulate");
+        EXPECT_DOUBLE_EQ(s.params.Temperature, 298.14);  // transferred before
+        EXPECT_EQ(s.tables.NCharge, 1);
+    };
+    s.plotCurves = [&] { steps.push_back("plot"); };
+    ASSERT_TRUE(s.RunCommand("mnuSimulate"));
+    EXPECT_EQ(steps, (std::vector<std::string>{"simulate, waiting", "plot"}));
+    EXPECT_TRUE(s.curveMenusEnabled);
+    EXPECT_FALSE(f.cursor.waiting);
+    EXPECT_EQ(f.cursor.waits, 1);
+    ASSERT_TRUE(s.params.ElapsedTime.has_value());
+    EXPECT_DOUBLE_EQ(*s.params.ElapsedTime, 1.5);
+    EXPECT_TRUE(f.log.messages.empty());
+}
+
+TEST(SimulateCommand, RejectedTransferAbandonsTheCommand) {
+    Fixture f;
+    ProgramState& s = f.state;
+    bool simulated = false;
+    s.simulateCurve = [&] { simulated = true; };
+    s.formIns.V.SetText("0.01 V/s");
+    ASSERT_TRUE(s.RunCommand("mnuSimulate"));
+    EXPECT_FALSE(simulated);
+    EXPECT_EQ(f.log.messages, std::vector<std::string>{kScanRateNotNumber});
+    EXPECT_FALSE(s.curveMenusEnabled);
+    EXPECT_FALSE(s.params.ElapsedTime.has_value());
+    EXPECT_FALSE(f.cursor.waiting);
+}
+
+TEST(ProgramCommands, DialogCommandsAndRegistration) {
+    Fixture f;
+    ProgramState& s = f.state;
+    EXPECT_FALSE(s.RunCommand("mnuNoSuchThing"));
+    s.formMech.chem(1).SetText("B");
+    s.formMech.chem(2).SetText("C");
+    ASSERT_TRUE(s.RunCommand("mnuExperimental"));  // compiles, then shows the rows
+    EXPECT_TRUE(s.formExpr.Visible());
+    EXPECT_EQ(s.tables.NChem1, 1);
+    EXPECT_TRUE(s.formExpr.homo(1).Visible());
+    EXPECT_EQ(s.formExpr.homo(1).Caption(), "B=C");
+    for (const char* item : {"mnuTech", "mnuMechamism", "mnuInstrument"}) EXPECT_TRUE(s.RunCommand(item));
+    EXPECT_TRUE(s.formTech.Visible() && s.formMech.Visible() && s.formIns.Visible());
+
+    int runs = 0;
+    s.RegisterCommand("mnuTime", [&runs] { ++runs; });
+    EXPECT_TRUE(s.RunCommand("mnuTime"));
+    EXPECT_EQ(runs, 1);
+}
+
+}  // namespace
+}  // namespace quelm
