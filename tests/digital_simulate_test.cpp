@@ -3,6 +3,8 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "digital/simulate_digital.h"
 #include "digital_setup.h"
@@ -300,6 +302,26 @@ TEST(DigitalSimulation, SchemeWithoutChargeTransferGivesOnlyConcentrations) {
     for (int p = 1; p <= run.store->NP; ++p) {
         EXPECT_EQ(run.store->W(p, 1), 0.0);
         EXPECT_NEAR(run.store->Csurf(p, 1), 1e-3, 1e-15);
+    }
+}
+
+TEST(DigitalSimulation, SimulationsOnPrivateCopiesRunSideBySide) {
+    DigitalRun serial;
+    serial.params.Technique = 4;
+    serial.mech = SchemeDimer();
+    serial.Simulate();
+    std::vector<DigitalRun> runs(3);
+    std::vector<std::thread> threads;
+    for (auto& run : runs) {
+        run.params = serial.params;
+        run.mech = serial.mech;
+        threads.emplace_back([&run] { run.Simulate(); });
+    }
+    for (auto& thread : threads) thread.join();
+    for (const auto& run : runs) {
+        EXPECT_TRUE(run.messages.shown.empty());
+        for (int p = 1; p <= serial.store->NP; ++p)
+            ASSERT_EQ(run.store->W(p, 1), serial.store->W(p, 1)) << p;
     }
 }
 
