@@ -1,0 +1,34 @@
+#include "app/commands_analysis.h"
+
+#include <memory>
+
+#include "analysis/half_wave.h"
+#include "analysis/peaks.h"
+#include "analysis/theoretical_peaks.h"
+#include "app/program_state.h"
+
+namespace quelm {
+
+void RegisterAnalysisCommands(ProgramState& state) {
+    ProgramState* s = &state;
+    auto peaks = std::make_shared<PeakTables>();
+
+    s->RegisterCommand("mnuFindPeak", [s, peaks] {
+        s->resultText.ShowResults();
+        // Two points at each end of the plotted range stay out of the search.
+        const CurveStore& store = *s->store;
+        FindPeaks(store.FirstPoint + 2, store.LastPoint - 2, store, s->params, s->limits(), *peaks,
+                  s->resultText, *s->platform.messages);
+    });
+    s->RegisterCommand("mnuFindHalfwaveE", [s] {
+        s->resultText.ShowResults();
+        FindHalfWave(*s->store, s->resultText);
+    });
+    s->RegisterCommand("mnuTheoPeak", [s] {
+        // The values come from the dialogs as they stand now.
+        if (!s->TransferParameters()) return;
+        TheoreticalPeaks(s->params, s->tables, s->resultText, *s->platform.messages);
+    });
+}
+
+}  // namespace quelm

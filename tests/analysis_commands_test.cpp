@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/commands_analysis.h"
+#include "app/program_state.h"
+
+namespace quelm {
+namespace {
+
+struct Fixture {
+    MessageLog log;
+    ProgramState state{Platform{&log}};
+    Fixture() { RegisterAnalysisCommands(state); }
+    const std::vector<std::string>& Lines() const { return state.resultText.Lines(); }
+};
+
+// Curve c: a single peak of height 1 at point 30 of 60 points.
+void FillPeak(CurveStore& store, int c) {
+    store.NP = 60;
+    store.FirstPoint = 1;
+    store.LastPoint = 60;
+    store.PointsPerSweep = 60;
+    store.CurveCount = std::max(store.CurveCount, c);
+    for (int i = 1; i <= 60; ++i) {
+        store.X(i) = 0.3 - 0.01 * (i - 1);
+        store.Y(i, c) = std::exp(-std::pow((i - 30) / 5.0, 2));
+    }
+}
+
+TEST(AnalysisCommands, FindPeakShowsTheResultsAndSearchesInsideThePlottedRange) {
+    Fixture f;
+    FillPeak(*f.state.store, 1);
+    f.state.limits().Ymax = 1.0;
+    f.state.resultText.PrintResults({PrintItem::Text("earlier")});
+    ASSERT_TRUE(f.state.RunCommand("mnuFindPeak"));
+    EXPECT_TRUE(f.state.resultText.Visible());
+    ASSERT_EQ(f.Lines().size(), 4u);
+    EXPECT_EQ(f.Lines()[0], "earlier");  // the window is not cleared
+    EXPECT_EQ(f.Lines()[2].substr(0, 20), "Peak  1 :     Ep =  ");
+
+    // The peak lies less than 2 + 4 points inside the range: not a candidate.
+    f.state.store->FirstPoint = 25;
+    ASSERT_TRUE(f.state.RunCommand("mnuFindPeak"));
+    ASSERT_EQ(f.Lines().size(), 6u);
+    EXPECT_EQ(f.Lines()[5].rfind("Peak Area = ", 0), 0u);
+    EXPECT_TRUE(f.log.messages.empty());
+}
+
+TEST(AnalysisCommands, FindHalfwaveReportsEveryCurve) {
+    Fixture f;
+    FillPeak(*f.state.store, 1);
+    FillPeak(*f.state.store, 2);
+    ASSERT_TRUE(f.state.RunCommand("mnuFindHalfwaveE"));
+    EXPECT_TRUE(f.state.resultText.Visible());
+    ASSERT_EQ(f.Lines().size(), 2u);
+    EXPECT_EQ(f.Lines()[1].rfind("Peak  2 : ", 0), 0u);
+}
+
+TEST(AnalysisCommands, TheoreticalPeakReadsTheDialogsAsTheyStand) {
+    Fixture f;
+    f.state.formMech.CheckDigital.SetValue(false);
+    ASSERT_TRUE(f.state.formExpr.OK());  // the concentration captions are computed
+    f.state.formTech.optTech.Select(2);  // changed after the last transfer
+    ASSERT_TRUE(f.state.RunCommand("mnuTheoPeak"));
+    ASSERT_EQ(f.Lines().size(), 3u);
+    EXPECT_EQ(f.Lines()[0], "Theoretical limiting current:");
+    EXPECT_EQ(f.Lines()[1].substr(0, 24), "Rev Peak  1 : E1/2 = 0.1");
+    EXPECT_TRUE(f.log.messages.empty());
+}
+
+}  // namespace
+}  // namespace quelm
