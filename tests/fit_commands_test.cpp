@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -170,6 +171,29 @@ TEST(AutoFit, FailureShowsTheFitErrorAndSkipsReportAndCaptions) {
         EXPECT_EQ(p.slots[1].caption, "C fitted");
         EXPECT_EQ(p.plots, 1);
         EXPECT_FALSE(p.params.FitMode);
+        EXPECT_FALSE(p.cursor.waiting);
+    }
+}
+
+TEST(FitCommands, RejectedDialogsAbandonTheCommandWithNothingSimulated) {
+    using Run = std::function<void(FitEnvironment&, FitRun&)>;
+    const Run commands[] = {
+        [](FitEnvironment& env, FitRun& run) { AutoFitCommand(env, run); },
+        [](FitEnvironment& env, FitRun&) { ManualFitCommand(env); },
+        [](FitEnvironment& env, FitRun&) { ManualSeparateCommand(env); },
+        [](FitEnvironment& env, FitRun& run) { AutoSeparateCommand(env, run); },
+    };
+    for (const Run& command : commands) {
+        RecoveryFit p;
+        p.results.PrintResults({PrintItem::Text("kept")});
+        p.rejectDialogs = true;
+        FitEnvironment env = p.Environment(0);
+        command(env, *p.run);
+        EXPECT_EQ(p.store->CurveCount, 1);
+        EXPECT_EQ(p.plots, 0);
+        EXPECT_EQ(p.results.Lines(), std::vector<std::string>{"kept"});
+        EXPECT_FALSE(p.params.FitMode);
+        EXPECT_EQ(p.cursor.waits, 1);
         EXPECT_FALSE(p.cursor.waiting);
     }
 }

@@ -87,10 +87,10 @@ TEST(FitVector, EveryCodeWritesItsOwnField) {
         if (code <= 19) return p.kf[code - 15];
         return p.kb[code - 19];
     };
-    for (int code = 0; code <= kFitSlots + 1; ++code) {
+    for (int code = 0; code <= kFitCodes + 1; ++code) {
         ParameterSet p;
         WriteFitParameter(p, code, 123.5);
-        for (int other = 1; other <= kFitSlots; ++other) {
+        for (int other = 1; other <= kFitCodes; ++other) {
             EXPECT_EQ(read(p, other) == 123.5, other == code) << code << " and " << other;
         }
     }

@@ -91,6 +91,7 @@ struct ToyProgram {
     CountingCursor cursor;
     bool overlapBox = true;
     bool overlap = false;
+    bool rejectDialogs = false;
     int plots = 0;
     int transfers = 0;
     std::unique_ptr<FitRun> run = std::make_unique<FitRun>();
@@ -132,7 +133,10 @@ struct ToyProgram {
     FitEnvironment Environment(int threads) {
         FitEnvironment env(FitRecords{params, mech, *store, limits}, results, messages, clock,
                            cursor);
-        env.chemicalsOK = [this] { Transfer(); };
+        env.chemicalsOK = [this] {
+            Transfer();
+            return !rejectDialogs;
+        };
         env.readFitSlots = [this] { return slots; };
         env.setFitCaption = [this](int code, const std::string& text) {
             slots[code].caption = text;

@@ -128,35 +128,35 @@ void AutoFit(FitEnvironment& env, FitRun& run) {
     }
 }
 
-void AutoFitCommand(FitEnvironment& env, FitRun& run) {
+bool AutoFitCommand(FitEnvironment& env, FitRun& run) {
     FitModeScope scope(env);
     CurveStore& store = env.records.store;
     store.CurrentCurve = 1;
     env.untickOverlap();
     ResetCurves(store, env.overlap());
-    env.chemicalsOK();
+    if (!env.chemicalsOK()) return false;
     env.results.ClearResults();
     run.m = store.NP;
     for (int k = 1; k <= run.m; ++k) run.yobs[k] = store.Y(k, 1);
     AutoFit(env, run);
     env.plotCurves();
+    return true;
 }
 
-void ManualFitCommand(FitEnvironment& env) {
+bool ManualFitCommand(FitEnvironment& env) {
     FitModeScope scope(env);
-    env.chemicalsOK();
+    if (!env.chemicalsOK()) return false;
     env.simulate(env.messages);
     env.plotCurves();
+    return true;
 }
 
 void ManualSeparateCommand(FitEnvironment& env) {
-    ManualFitCommand(env);
-    CopyComponents(env);
+    if (ManualFitCommand(env)) CopyComponents(env);
 }
 
 void AutoSeparateCommand(FitEnvironment& env, FitRun& run) {
-    AutoFitCommand(env, run);
-    CopyComponents(env);
+    if (AutoFitCommand(env, run)) CopyComponents(env);
 }
 
 }  // namespace quelm

@@ -24,8 +24,9 @@ struct FitEnvironment {
     Clock& clock;
     Cursor& cursor;
 
-    // The Chemicals dialog's OK: all dialog contents into the records.
-    std::function<void()> chemicalsOK;
+    // The Chemicals dialog's OK: all dialog contents into the records; false when the dialogs
+    // rejected it (they report why), and the command is then abandoned.
+    std::function<bool()> chemicalsOK;
     // The state of the 23 fit slots now, and the caption of a slot's tick box.
     std::function<FitSlots()> readFitSlots;
     std::function<void(int code, const std::string& caption)> setFitCaption;
@@ -65,8 +66,9 @@ void ResetCurves(CurveStore& store, bool overlap);
 // is reported as "Fit Error: ..." and abandons the rest.
 void AutoFit(FitEnvironment& env, FitRun& run);
 
-void AutoFitCommand(FitEnvironment& env, FitRun& run);
-void ManualFitCommand(FitEnvironment& env);
+// The commands return false when they were abandoned because the dialogs were rejected.
+bool AutoFitCommand(FitEnvironment& env, FitRun& run);
+bool ManualFitCommand(FitEnvironment& env);
 void ManualSeparateCommand(FitEnvironment& env);
 void AutoSeparateCommand(FitEnvironment& env, FitRun& run);
 

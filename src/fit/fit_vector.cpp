@@ -9,7 +9,7 @@ namespace quelm {
 void BuildFitVector(const FitSlots& slots, const ParameterSet& params, const MechanismTables& mech,
                     FitVector& vector) {
     vector.NumFitted = 0;
-    for (int code = 1; code <= kFitSlots; ++code) {
+    for (int code = 1; code <= kFitCodes; ++code) {
         if (slots[code].ticked && slots[code].visible) {
             vector.NumFitted = vector.NumFitted + 1;
             vector.FitCode[vector.NumFitted] = code;
@@ -18,7 +18,7 @@ void BuildFitVector(const FitSlots& slots, const ParameterSet& params, const Mec
 
     // Current values by code; only the rows of the compiled mechanism are read, and of the
     // chemical reactions only the X = Y ones.
-    Table1<double, kFitSlots> current{};
+    Table1<double, kFitCodes> current{};
     for (int s = 1; s <= mech.NSpecies; ++s) current[s] = params.C[s];
     for (int i = 1; i <= mech.NCharge; ++i) {
         current[6 + i] = params.ks[i];

@@ -14,7 +14,7 @@
 
 namespace quelm {
 
-inline constexpr int kFitSlots = 23;
+inline constexpr int kFitCodes = 23;
 
 // The state of one "fitted" tick box with its bound fields, as the fitter needs it; the
 // command layer fills it from the dialog so the fitter does not depend on form classes.
@@ -26,7 +26,7 @@ struct FitSlot {
     std::string caption;
 };
 
-using FitSlots = Table1<FitSlot, kFitSlots>;
+using FitSlots = Table1<FitSlot, kFitCodes>;
 
 struct FitVector {
     int NumFitted = 0;
