@@ -1,17 +1,27 @@
 #include "gui/mdi_form1.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 
-#include "display/text_output.h"
+#include "app/program_state.h"
+#include "display/plot_curves.h"
 #include "gui/form_about.h"
+#include "gui/form_option_view.h"
 #include "gui/form_plot.h"
 #include "gui/form_result.h"
+#include "gui/input_views.h"
+#include "gui/menu_view.h"
+#include "gui/plot_export.h"
+#include "gui/qt_drawing_surface.h"
 
 namespace quelm::gui {
 
-MDIForm1::MDIForm1(ResultText& resultText, QWidget* parent)
+MDIForm1::MDIForm1(ProgramState& state, QWidget* parent)
     : QMainWindow(parent),
+      state_(state),
       area_(new QMdiArea(this)),
       plot_(new FormPlot),
       result_(new FormResult),
@@ -23,13 +33,38 @@ MDIForm1::MDIForm1(ResultText& resultText, QWidget* parent)
     setCentralWidget(area_);
     resize(1180, 860);
 
-    plotWindow_ = AddChild(plot_, QRect(0, 0, 700, 540));
-    resultWindow_ = AddChild(result_, QRect(700, 0, 460, 540));
-    result_->Bind(resultText);
+    plotWindow_ = AddChild(plot_, QRect(0, 0, 720, 560));
+    resultWindow_ = AddChild(result_, QRect(720, 0, 440, 560));
+    result_->Bind(state_.resultText);
     connect(result_, &FormResult::showRequested, this, &MDIForm1::ShowResult);
+
+    surface_ = std::make_unique<QtDrawingSurface>(
+        [this]() -> QImage& { return plot_->Image(); }, [this] { plot_->Present(); },
+        [this] { ShowPlot(); });
+    state_.plotCurves = [this] { DrawPlot(); };
+    connect(plot_, &FormPlot::redrawRequested, this, [this] {
+        // A resize redraws the store as it stands, once there is a plot to redraw.
+        if (plotted_ && plot_->isVisible()) DrawPlot();
+    });
+
+    techView_ = new FormTechView(state_.formTech, this);
+    mechView_ = new FormMechView(state_.formMech, this);
+    insView_ = new FormInsView(state_.formIns, this);
+    exprView_ = new FormExprView(state_.formExpr, this);
+    optionView_ = new FormOptionView(state_.formOption, this);
+    for (FormView* view : std::initializer_list<FormView*>{techView_, mechView_, insView_,
+                                                           exprView_})
+        view->afterEvent = [this] { RefreshAll(); };
+
+    RegisterWindowCommands();
+    menuView_ = new MenuView(menus_, menuBar(), [this](const std::string& item) { Dispatch(item); });
+    RefreshAll();
 }
 
-MDIForm1::~MDIForm1() = default;
+MDIForm1::~MDIForm1() {
+    state_.plotCurves = nullptr;
+    state_.resultText.SetListener({});
+}
 
 QMdiSubWindow* MDIForm1::AddChild(QWidget* child, const QRect& geometry) {
     QMdiSubWindow* window = area_->addSubWindow(child);
@@ -42,14 +77,55 @@ QMdiSubWindow* MDIForm1::AddChild(QWidget* child, const QRect& geometry) {
     return window;
 }
 
+void MDIForm1::RegisterWindowCommands() {
+    // Commands that only the window can carry out; the state keeps any it already has.
+    auto add = [this](const std::string& item, std::function<void()> command) {
+        if (!state_.Commands().count(item)) state_.RegisterCommand(item, std::move(command));
+    };
+    add("mnuCopyto", [this] { CopyImageToClipboard(plot_->Image()); });
+    add("mnuPrint", [this] { PrintImageOnDefaultPrinter(plot_->Image()); });
+    add("mnuExit", [this] { close(); });
+}
+
+void MDIForm1::Dispatch(const std::string& item) {
+    if (!menus_.Available(item)) return;
+    state_.RunCommand(item);
+    RefreshAll();
+}
+
+void MDIForm1::RefreshAll() {
+    // The state keeps whether the curve menus and the theoretical peak are available.
+    menus_.SetEnabled("mnuDisplay", state_.curveMenusEnabled);
+    menus_.SetEnabled("mnuData", state_.curveMenusEnabled);
+    menus_.SetEnabled("mnuTheoPeak", state_.theoPeakEnabled);
+    if (menuView_) menuView_->Refresh();
+    for (FormView* view : std::initializer_list<FormView*>{techView_, mechView_, insView_,
+                                                           exprView_})
+        view->Refresh();
+    optionView_->Refresh();
+}
+
+void MDIForm1::DrawPlot() {
+    plotted_ = true;
+    PlotCurves(*state_.store, state_.formOption, *surface_, *state_.platform.messages);
+    surface_->Finish();
+}
+
 void MDIForm1::ShowPlot() {
     plotWindow_->show();
     plot_->show();
+    plot_->FitImage();
 }
 
 void MDIForm1::ShowResult() {
     resultWindow_->show();
     result_->show();
+}
+
+void MDIForm1::closeEvent(QCloseEvent* event) {
+    // Closing the main window ends the program at once, without a question.
+    event->accept();
+    QCoreApplication::quit();
 }
 
 }  // namespace quelm::gui

@@ -1,46 +1,81 @@
 // The main window: a multiple-document frame with the menu bar of every command, hosting the
-// plot window and the Result window as child windows.
+// plot window and the Result window as child windows, with the dialogs as modeless windows.
+//
+// It only shows the program state and forwards events: a menu item runs the state's command
+// of that name, and after every event the menus and dialogs re-read their models.
 #pragma once
 
 #include <QMainWindow>
 #include <memory>
+#include <string>
+
+#include "app/menu_bar.h"
 
 class QMdiArea;
 class QMdiSubWindow;
 
 namespace quelm {
-class ResultText;
+class ProgramState;
 }
 
 namespace quelm::gui {
 
+class FormAbout;
+class FormExprView;
+class FormInsView;
+class FormMechView;
+class FormOptionView;
 class FormPlot;
 class FormResult;
-class FormAbout;
+class FormTechView;
+class MenuView;
+class QtDrawingSurface;
 
 class MDIForm1 : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MDIForm1(ResultText& resultText, QWidget* parent = nullptr);
+    explicit MDIForm1(ProgramState& state, QWidget* parent = nullptr);
     ~MDIForm1() override;
+
+    // Runs the command of a menu item as choosing it does: nothing when the item or a menu
+    // above it is disabled.
+    void Dispatch(const std::string& item);
+    // Every menu and dialog re-reads its model.
+    void RefreshAll();
 
     FormPlot* Plot() const { return plot_; }
     FormResult* Result() const { return result_; }
     FormAbout* About() const { return about_; }
     QMdiArea* Area() const { return area_; }
+    const MenuBar& Menus() const { return menus_; }
 
     void ShowPlot();
     void ShowResult();
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     QMdiSubWindow* AddChild(QWidget* child, const QRect& geometry);
+    void RegisterWindowCommands();
+    void DrawPlot();
 
+    ProgramState& state_;
+    MenuBar menus_;
     QMdiArea* area_;
     FormPlot* plot_;
     FormResult* result_;
     FormAbout* about_;
-    QMdiSubWindow* plotWindow_;
-    QMdiSubWindow* resultWindow_;
+    QMdiSubWindow* plotWindow_ = nullptr;
+    QMdiSubWindow* resultWindow_ = nullptr;
+    std::unique_ptr<QtDrawingSurface> surface_;
+    MenuView* menuView_ = nullptr;
+    FormTechView* techView_ = nullptr;
+    FormMechView* mechView_ = nullptr;
+    FormInsView* insView_ = nullptr;
+    FormExprView* exprView_ = nullptr;
+    FormOptionView* optionView_ = nullptr;
+    bool plotted_ = false;
 };
 
 }  // namespace quelm::gui

@@ -20,8 +20,9 @@ double Clamp(double v) {
 
 }  // namespace
 
-QtDrawingSurface::QtDrawingSurface(std::function<QImage&()> image, std::function<void()> present)
-    : image_(std::move(image)), present_(std::move(present)) {}
+QtDrawingSurface::QtDrawingSurface(std::function<QImage&()> image, std::function<void()> present,
+                                   std::function<void()> show)
+    : image_(std::move(image)), present_(std::move(present)), show_(std::move(show)) {}
 
 QtDrawingSurface::~QtDrawingSurface() {
     if (painter_.isActive()) painter_.end();
@@ -37,6 +38,12 @@ QPainter& QtDrawingSurface::Painter() {
         painter_.setBrush(Qt::NoBrush);
     }
     return painter_;
+}
+
+void QtDrawingSurface::Show() {
+    // The window may get its size only now; the image follows it before anything is drawn.
+    if (painter_.isActive()) painter_.end();
+    if (show_) show_();
 }
 
 void QtDrawingSurface::Clear() {

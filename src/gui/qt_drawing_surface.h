@@ -14,10 +14,13 @@ namespace quelm::gui {
 
 class QtDrawingSurface : public DrawingSurface {
 public:
-    // image() gives the image to draw into (the plot window's), present() shows it.
-    QtDrawingSurface(std::function<QImage&()> image, std::function<void()> present);
+    // image() gives the image to draw into (the plot window's), present() shows what was
+    // drawn, show() brings the window into view.
+    QtDrawingSurface(std::function<QImage&()> image, std::function<void()> present,
+                     std::function<void()> show = {});
     ~QtDrawingSurface() override;
 
+    void Show() override;
     void Clear() override;
     void SetScale(double left, double top, double right, double bottom) override;
     void SetLineStyle(LineDash dash) override;
@@ -37,6 +40,7 @@ private:
 
     std::function<QImage&()> image_;
     std::function<void()> present_;
+    std::function<void()> show_;
     QPainter painter_;
     double left_ = 0.0, top_ = 0.0, right_ = 1.0, bottom_ = 1.0;
     LineDash dash_ = LineDash::kSolid;

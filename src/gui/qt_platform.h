@@ -21,6 +21,7 @@ class QtMessageBox : public MessageBox {
 public:
     explicit QtMessageBox(QWidget* parent) : parent_(parent) {}
     void Show(const std::string& text) override;
+    void SetParent(QWidget* parent) { parent_ = parent; }
 
 private:
     QWidget* parent_;
@@ -31,6 +32,7 @@ public:
     explicit QtFileDialog(QWidget* parent) : parent_(parent) {}
     std::string OpenFileName(const std::string& filter) override;
     std::string SaveFileName(const std::string& filter) override;
+    void SetParent(QWidget* parent) { parent_ = parent; }
 
 private:
     QWidget* parent_;

@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "app/program_state.h"
 #include "display/text_output.h"
 #include "gui/form_plot.h"
 #include "gui/form_result.h"
@@ -51,9 +52,10 @@ void GuiWindowsTest::FileFilterFromBars() {
 }
 
 void GuiWindowsTest::ResultWindowFollowsTheTextModel() {
-    ResultText text;
+    quelm::ProgramState state;
+    ResultText& text = state.resultText;
     text.PrintResults({PrintItem::Text("before")});
-    MDIForm1 main(text);
+    MDIForm1 main(state);
     main.show();
     FormResult* result = main.Result();
     QVERIFY(QFontInfo(result->View()->font()).fixedPitch());
@@ -78,8 +80,9 @@ void GuiWindowsTest::ResultWindowFollowsTheTextModel() {
 }
 
 void GuiWindowsTest::ResultWindowReachesEveryLine() {
-    ResultText text;
-    MDIForm1 main(text);
+    quelm::ProgramState state;
+    ResultText& text = state.resultText;
+    MDIForm1 main(state);
     main.show();
     text.ShowResults();
     for (int k = 1; k <= 200; ++k) text.PrintResults({PrintItem::Number(k)});

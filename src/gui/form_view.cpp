@@ -1,0 +1,179 @@
+#include "gui/form_view.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "gui/view_sync.h"
+
+namespace quelm::gui {
+
+namespace {
+
+void SyncControl(QWidget* widget, const Control& control) {
+    SyncVisible(widget, control.Visible());
+    SyncEnabled(widget, control.Enabled());
+    SyncToolTip(widget, control.ToolTip());
+}
+
+}  // namespace
+
+FormView::FormView(FormModel& model, const char* name, QWidget* parent)
+    : QDialog(parent), model_(model) {
+    setObjectName(QString::fromLatin1(name));
+    setModal(false);
+    model_.SetListener([this] { Refresh(); });
+}
+
+FormView::~FormView() { model_.SetListener({}); }
+
+void FormView::Event(const std::function<void()>& edit) {
+    edit();
+    Refresh();
+    if (afterEvent) afterEvent();
+}
+
+QLineEdit* FormView::AddText(TextBox& box, const QString& name) {
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(name);
+    connect(edit, &QLineEdit::textEdited, this, [this, &box](const QString& text) {
+        Event([&] { box.SetText(text.toStdString()); });
+    });
+    AddSync([edit, &box] {
+        SyncText(edit, box.Text());
+        SyncReadOnly(edit, !box.Editable());
+        SyncControl(edit, box);
+    });
+    return edit;
+}
+
+QLabel* FormView::AddLabel(Label& label, const QString& name) {
+    auto* widget = new QLabel(this);
+    widget->setObjectName(name);
+    AddSync([widget, &label] {
+        SyncCaption(widget, label.Caption());
+        SyncControl(widget, label);
+    });
+    return widget;
+}
+
+QCheckBox* FormView::AddCheck(CheckBox& box, const QString& name) {
+    auto* check = new QCheckBox(this);
+    check->setObjectName(name);
+    connect(check, &QCheckBox::clicked, this,
+            [this, &box](bool ticked) { Event([&] { box.SetValue(ticked); }); });
+    AddSync([check, &box] {
+        SyncCaption(check, box.Caption());
+        SyncChecked(check, box.Value());
+        SyncControl(check, box);
+    });
+    return check;
+}
+
+QRadioButton* FormView::MakeOption(OptionButton& option, const QString& name,
+                                   std::function<void()> select) {
+    auto* radio = new QRadioButton(this);
+    radio->setObjectName(name);
+    MakeModelRadio(radio);
+    connect(radio, &QRadioButton::clicked, this, [this, select] { Event(select); });
+    AddSync([radio, &option] {
+        SyncCaption(radio, option.Caption());
+        SyncChecked(radio, option.Value());
+        SyncControl(radio, option);
+    });
+    return radio;
+}
+
+QComboBox* FormView::AddList(ComboBox& box, const QString& name) {
+    auto* combo = new QComboBox(this);
+    combo->setObjectName(name);
+    combo->setEditable(false);
+    connect(combo, &QComboBox::activated, this,
+            [this, &box](int index) { Event([&] { box.SetListIndex(index); }); });
+    AddSync([combo, &box] {
+        SyncList(combo, box.Items(), box.ListIndex());
+        SyncControl(combo, box);
+    });
+    return combo;
+}
+
+QGroupBox* FormView::AddFrame(Frame& frame, const QString& name) {
+    auto* group = new QGroupBox(this);
+    group->setObjectName(name);
+    AddSync([group, &frame] {
+        const QString title = Q(frame.Caption());
+        if (group->title() != title) group->setTitle(title);
+        SyncControl(group, frame);
+    });
+    return group;
+}
+
+QPushButton* FormView::AddButton(CommandButton& button, const QString& name,
+                                 std::function<void()> click) {
+    auto* push = new QPushButton(this);
+    push->setObjectName(name);
+    push->setAutoDefault(false);
+    connect(push, &QPushButton::clicked, this, [this, click] { Event(click); });
+    AddSync([push, &button] {
+        SyncCaption(push, button.Caption());
+        SyncControl(push, button);
+    });
+    return push;
+}
+
+QLabel* FormView::AddHeading(const QString& caption, const QString& toolTip,
+                             const Control* follow) {
+    auto* label = new QLabel(caption, this);
+    label->setToolTip(toolTip);
+    if (follow) AddSync([label, follow] { SyncVisible(label, follow->Visible()); });
+    return label;
+}
+
+void FormView::Refresh() {
+    if (refreshing_) return;
+    refreshing_ = true;
+    const QString title = Q(model_.Caption());
+    if (windowTitle() != title) setWindowTitle(title);
+    for (const auto& sync : syncs_) sync();
+    if (isVisible() != model_.Visible()) {
+        if (model_.Visible()) {
+            // The model ran its activation as it showed; the window coming up must not run it
+            // a second time.
+            skipNextActivation_ = true;
+            show();
+            raise();
+            activateWindow();
+        } else {
+            hide();
+        }
+    }
+    refreshing_ = false;
+}
+
+bool FormView::event(QEvent* e) {
+    if (e->type() == QEvent::WindowDeactivate) {
+        // Focus going to a message box comes back without the user switching windows.
+        if (QApplication::activeModalWidget() != nullptr) skipNextActivation_ = true;
+    } else if (e->type() == QEvent::WindowActivate) {
+        if (skipNextActivation_) {
+            skipNextActivation_ = false;
+        } else if (activate && model_.Visible()) {
+            Event(activate);
+        }
+    }
+    return QDialog::event(e);
+}
+
+void FormView::closeEvent(QCloseEvent* e) {
+    // The close box hides the dialog like its OK button: it keeps every field.
+    e->accept();
+    Event([this] { model_.Hide(); });
+}
+
+}  // namespace quelm::gui

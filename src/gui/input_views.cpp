@@ -1,0 +1,268 @@
+#include "gui/input_views.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "dialogs/form_expr.h"
+#include "dialogs/form_ins.h"
+#include "dialogs/form_mech.h"
+#include "dialogs/form_tech.h"
+#include "gui/view_sync.h"
+
+namespace quelm::gui {
+
+namespace {
+
+constexpr int kFieldWidth = 78;
+
+QHBoxLayout* ButtonRow(QPushButton* button) {
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(button);
+    return row;
+}
+
+QLabel* Sign(const char* text, QWidget* parent) {
+    auto* label = new QLabel(QString::fromUtf8(text), parent);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+// Widgets made by the base class are children of the dialog; a layout puts them in place.
+template <class W>
+W* Narrow(W* widget, int width = kFieldWidth) {
+    widget->setFixedWidth(width);
+    return widget;
+}
+
+}  // namespace
+
+// ---- Techniques ----
+
+FormTechView::FormTechView(FormTech& model, QWidget* parent) : FormView(model, "FormTech", parent) {
+    auto* top = new QVBoxLayout(this);
+    QGroupBox* frame = AddFrame(model.Frame1, "Frame1");
+    auto* options = new QVBoxLayout(frame);
+    for (int i = 1; i <= 5; ++i)
+        options->addWidget(AddOption(model.optTech, i, IndexedName("optTech", i)));
+    top->addWidget(frame);
+    top->addLayout(ButtonRow(AddButton(model.CmdOK, "CmdOK", [&model] { model.CmdOK_Click(); })));
+    Refresh();
+}
+
+// ---- Mechanism ----
+
+FormMechView::FormMechView(FormMech& model, QWidget* parent) : FormView(model, "FormMech", parent) {
+    auto* top = new QVBoxLayout(this);
+    top->addWidget(AddCheck(model.CheckDigital, "CheckDigital"));
+
+    QGroupBox* frame1 = AddFrame(model.Frame1, "Frame1");
+    auto* builtIn = new QVBoxLayout(frame1);
+    for (int i = 1; i <= 8; ++i) builtIn->addWidget(AddOption(model.mech, i, IndexedName("mech", i)));
+    top->addWidget(frame1);
+
+    QGroupBox* frame2 = AddFrame(model.Frame2, "Frame2");
+    auto* scheme = new QGridLayout(frame2);
+    int row = 0;
+    scheme->addWidget(AddLabel(model.HeadingCharge, "HeadingCharge"), row++, 0, 1, 7);
+    for (int i = 1; i <= 3; ++i, ++row) {
+        scheme->addWidget(Narrow(AddText(model.charge(2 * i - 1), IndexedName("charge", 2 * i - 1))),
+                          row, 0);
+        scheme->addWidget(Sign("+", frame2), row, 1);
+        scheme->addWidget(Narrow(AddList(model.NEL(i), IndexedName("NEL", i)), 52), row, 2);
+        scheme->addWidget(Sign("e =", frame2), row, 3);
+        scheme->addWidget(Narrow(AddText(model.charge(2 * i), IndexedName("charge", 2 * i))), row,
+                          4);
+    }
+    scheme->addWidget(AddLabel(model.HeadingChem, "HeadingChem"), row++, 0, 1, 7);
+    for (int i = 1; i <= 4; ++i, ++row) {
+        scheme->addWidget(Narrow(AddText(model.chem(2 * i - 1), IndexedName("chem", 2 * i - 1))),
+                          row, 0);
+        scheme->addWidget(Sign("=", frame2), row, 1);
+        scheme->addWidget(Narrow(AddText(model.chem(2 * i), IndexedName("chem", 2 * i))), row, 2);
+    }
+    for (int i = 1; i <= 3; ++i, ++row) {
+        const char* signs[3] = {"+", "=", "+"};
+        for (int j = 0; j < 4; ++j) {
+            const int n = 4 * i - 3 + j;
+            scheme->addWidget(Narrow(AddText(model.chem2(n), IndexedName("chem2", n))), row, 2 * j);
+            if (j < 3) scheme->addWidget(Sign(signs[j], frame2), row, 2 * j + 1);
+        }
+    }
+    top->addWidget(frame2);
+    top->addStretch();
+    top->addLayout(
+        ButtonRow(AddButton(model.Command1, "Command1", [&model] { model.Command1_Click(); })));
+    Refresh();
+}
+
+// ---- Instrument ----
+
+FormInsView::FormInsView(FormIns& model, QWidget* parent) : FormView(model, "FormIns", parent) {
+    activate = [&model] { model.Form_Activate(); };
+    auto* top = new QVBoxLayout(this);
+    auto* upper = new QHBoxLayout;
+    top->addLayout(upper);
+
+    // Instrumental parameters: heading and field pairs, two pairs a row.
+    QGroupBox* instrument = AddFrame(model.FrameInstrument, "FrameInstrument");
+    auto* grid = new QGridLayout(instrument);
+    struct Field {
+        TextBox* box;
+        const char* name;
+    };
+    const Field fields[] = {{&model.Estart, "Estart"}, {&model.Eend, "Eend"},
+                            {&model.Estep, "Estep"},   {&model.V, "V"},
+                            {&model.td, "td"},         {&model.txttemp, "txttemp"},
+                            {nullptr, "ComboScan"},    {&model.TextF, "TextF"},
+                            {&model.tp, "tp"},         {&model.Epulse, "Epulse"},
+                            {&model.Noise, "Noise"},   {&model.Cdl, "Cdl"},
+                            {&model.txtRu, "txtRu"}};
+    int cell = 0;
+    for (const Field& field : fields) {
+        const int row = cell / 2;
+        const int column = (cell % 2) * 2;
+        ++cell;
+        if (!field.box) {
+            grid->addWidget(AddHeading("Scan", ""), row, column);
+            grid->addWidget(Narrow(AddList(model.ComboScan, field.name)), row, column + 1);
+            continue;
+        }
+        QString heading = Q(field.box->heading);
+        if (field.box == &model.txtRu) heading += QString::fromUtf8(" Ω");
+        grid->addWidget(AddHeading(heading, Q(field.box->ToolTip())), row, column);
+        grid->addWidget(Narrow(AddText(*field.box, field.name)), row, column + 1);
+    }
+    upper->addWidget(instrument);
+
+    QGroupBox* electrode = AddFrame(model.FrameElectrode, "FrameElectrode");
+    auto* electrodeLayout = new QGridLayout(electrode);
+    for (int i = 1; i <= 8; ++i)
+        electrodeLayout->addWidget(AddOption(model.optElectrode, i, IndexedName("optElectrode", i)),
+                                   i - 1, 0, 1, 2);
+    int row = 8;
+    electrodeLayout->addWidget(AddHeading(Q(model.ARE.heading), Q(model.ARE.ToolTip())), row, 0);
+    electrodeLayout->addWidget(Narrow(AddText(model.ARE, "ARE")), row++, 1);
+    electrodeLayout->addWidget(
+        AddHeading(Q(model.radius.heading), Q(model.radius.ToolTip()), &model.radius), row, 0);
+    electrodeLayout->addWidget(Narrow(AddText(model.radius, "radius")), row++, 1);
+    electrodeLayout->addWidget(AddLabel(model.LabelLength, "LabelLength"), row, 0);
+    electrodeLayout->addWidget(Narrow(AddText(model.leng, "leng")), row++, 1);
+    electrodeLayout->addWidget(
+        AddHeading(Q(model.TextRrate.heading), Q(model.TextRrate.ToolTip()), &model.TextRrate), row,
+        0);
+    electrodeLayout->addWidget(Narrow(AddText(model.TextRrate, "TextRrate")), row++, 1);
+    electrodeLayout->addWidget(AddHeading(Q(model.TextDis.heading), Q(model.TextDis.ToolTip())),
+                               row, 0);
+    electrodeLayout->addWidget(Narrow(AddText(model.TextDis, "TextDis")), row++, 1);
+    electrodeLayout->setRowStretch(row, 1);
+    upper->addWidget(electrode);
+
+    top->addWidget(AddCheck(model.CheckPreCon, "CheckPreCon"));
+    QGroupBox* pre = AddFrame(model.FramePre, "FramePre");
+    auto* preLayout = new QGridLayout(pre);
+    const Field preFields[] = {{&model.txtEPre, "txtEPre"},
+                               {&model.txtTPre, "txtTPre"},
+                               {&model.txtPconst, "txtPconst"},
+                               {&model.txtRStir, "txtRStir"},
+                               {&model.txtTpreconst, "txtTpreconst"}};
+    int column = 0;
+    for (const Field& field : preFields) {
+        preLayout->addWidget(AddHeading(Q(field.box->heading), Q(field.box->ToolTip())), 0, column);
+        preLayout->addWidget(Narrow(AddText(*field.box, field.name)), 1, column++);
+    }
+    top->addWidget(pre);
+    top->addStretch();
+    top->addLayout(ButtonRow(AddButton(model.cmdOK, "cmdOK", [&model] { model.cmdOK_Click(); })));
+    Refresh();
+}
+
+// ---- Chemicals ----
+
+FormExprView::FormExprView(FormExpr& model, QWidget* parent) : FormView(model, "FormExpr", parent) {
+    activate = [&model] { model.Form_Activate(); };
+    auto* top = new QVBoxLayout(this);
+
+    auto headings = [this](QGridLayout* grid, const Heading* begin, const Heading* end) {
+        int column = 0;
+        for (const Heading* h = begin; h != end; ++h)
+            grid->addWidget(AddHeading(QString::fromUtf8(h->caption), QString::fromUtf8(h->toolTip)),
+                            0, column++);
+    };
+    // A fit slot: its box, then its two bounds.
+    auto slot = [this, &model](QGridLayout* grid, int slotIndex, int row, int column) {
+        grid->addWidget(AddCheck(model.CheckFitted(slotIndex), IndexedName("CheckFitted", slotIndex)),
+                        row, column);
+        grid->addWidget(Narrow(AddText(model.TextCmin(slotIndex), IndexedName("TextCmin", slotIndex))),
+                        row, column + 1);
+        grid->addWidget(Narrow(AddText(model.TextCmax(slotIndex), IndexedName("TextCmax", slotIndex))),
+                        row, column + 2);
+    };
+
+    QGroupBox* species = AddFrame(model.FrameSpecies, "FrameSpecies");
+    auto* speciesGrid = new QGridLayout(species);
+    headings(speciesGrid, std::begin(kSpeciesHeadings), std::end(kSpeciesHeadings));
+    for (int s = 1; s <= 6; ++s) {
+        speciesGrid->addWidget(AddLabel(model.specie(s), IndexedName("specie", s)), s, 0);
+        speciesGrid->addWidget(Narrow(AddText(model.D(s), IndexedName("D", s))), s, 1);
+        speciesGrid->addWidget(Narrow(AddText(model.C(s), IndexedName("C", s))), s, 2);
+        speciesGrid->addWidget(AddLabel(model.Cinit(s), IndexedName("Cinit", s)), s, 3);
+        slot(speciesGrid, kSlotConcentration + s - 1, s, 4);
+        speciesGrid->addWidget(Narrow(AddText(model.Cond(s - 1), IndexedName("Cond", s - 1))), s, 7);
+    }
+    top->addWidget(species);
+
+    QGroupBox* hetero = AddFrame(model.FrameHetero, "FrameHetero");
+    auto* heteroGrid = new QGridLayout(hetero);
+    headings(heteroGrid, std::begin(kHeteroHeadings), std::end(kHeteroHeadings));
+    for (int i = 1; i <= 3; ++i) {
+        heteroGrid->addWidget(AddLabel(model.heter(i), IndexedName("heter", i)), i, 0);
+        heteroGrid->addWidget(Narrow(AddText(model.ks(i), IndexedName("ks", i))), i, 1);
+        slot(heteroGrid, kSlotKs + i - 1, i, 2);
+        heteroGrid->addWidget(Narrow(AddText(model.alph(i), IndexedName("alph", i))), i, 5);
+        slot(heteroGrid, kSlotAlpha + i - 1, i, 6);
+        heteroGrid->addWidget(Narrow(AddText(model.Eze(i), IndexedName("Eze", i))), i, 9);
+        slot(heteroGrid, kSlotE0 + i - 1, i, 10);
+    }
+    top->addWidget(hetero);
+
+    QGroupBox* homo = AddFrame(model.FrameHomo, "FrameHomo");
+    auto* homoGrid = new QGridLayout(homo);
+    headings(homoGrid, std::begin(kHomoHeadings), std::end(kHomoHeadings));
+    for (int k = 1; k <= 4; ++k) {
+        homoGrid->addWidget(AddLabel(model.homo(k), IndexedName("homo", k)), k, 0);
+        homoGrid->addWidget(Narrow(AddList(model.pl(k), IndexedName("pl", k)), 52), k, 1);
+        homoGrid->addWidget(Narrow(AddText(model.kf(k), IndexedName("kf", k))), k, 2);
+        slot(homoGrid, kSlotKf + k - 1, k, 3);
+        homoGrid->addWidget(Narrow(AddText(model.kb(k), IndexedName("kb", k))), k, 6);
+        slot(homoGrid, kSlotKb + k - 1, k, 7);
+        homoGrid->addWidget(AddLabel(model.LabelKeq(k), IndexedName("LabelKeq", k)), k, 10);
+    }
+    top->addWidget(homo);
+
+    auto* lower = new QHBoxLayout;
+    QGroupBox* electrolyte = AddFrame(model.FrameElectrolyte, "FrameElectrolyte");
+    auto* electrolyteGrid = new QGridLayout(electrolyte);
+    headings(electrolyteGrid, std::begin(kElectrolyteHeadings), std::end(kElectrolyteHeadings));
+    electrolyteGrid->addWidget(Narrow(AddText(model.TextElectrolyteC, "TextElectrolyteC")), 1, 0);
+    electrolyteGrid->addWidget(Narrow(AddText(model.TextElectrolyteCond, "TextElectrolyteCond")), 1,
+                               1);
+    electrolyteGrid->addWidget(Narrow(AddText(model.TextVis, "TextVis")), 1, 2);
+    lower->addWidget(electrolyte);
+    lower->addWidget(AddCheck(model.CheckPreEqu, "CheckPreEqu"));
+    lower->addStretch();
+    lower->addWidget(AddButton(model.cmdOK, "cmdOK", [&model] { model.cmdOK_Click(); }),
+                     0, Qt::AlignBottom);
+    top->addLayout(lower);
+    Refresh();
+}
+
+}  // namespace quelm::gui

@@ -1,0 +1,52 @@
+#include "gui/menu_view.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace quelm::gui {
+
+MenuView::MenuView(const MenuBar& model, QMenuBar* bar, Dispatch dispatch)
+    : QObject(bar), model_(model), dispatch_(std::move(dispatch)) {
+    for (const MenuItem& menuItem : model_.Menus()) {
+        QMenu* menu = bar->addMenu(QString::fromStdString(menuItem.caption));
+        menu->setObjectName(QString::fromStdString(menuItem.name));
+        menu->menuAction()->setObjectName(QString::fromStdString(menuItem.name));
+        actions_[menuItem.name] = menu->menuAction();
+        AddItems(menu, menuItem.items);
+    }
+    Refresh();
+}
+
+void MenuView::AddItems(QMenu* menu, const std::vector<MenuItem>& items) {
+    for (const MenuItem& item : items) {
+        if (!item.items.empty()) {
+            QMenu* sub = menu->addMenu(QString::fromStdString(item.caption));
+            sub->setObjectName(QString::fromStdString(item.name));
+            sub->menuAction()->setObjectName(QString::fromStdString(item.name));
+            actions_[item.name] = sub->menuAction();
+            AddItems(sub, item.items);
+            continue;
+        }
+        QAction* action = menu->addAction(QString::fromStdString(item.caption));
+        action->setObjectName(QString::fromStdString(item.name));
+        actions_[item.name] = action;
+        const std::string name = item.name;
+        connect(action, &QAction::triggered, this, [this, name] { dispatch_(name); });
+    }
+}
+
+void MenuView::Refresh() {
+    for (auto& [name, action] : actions_) {
+        const MenuItem* item = model_.Find(name);
+        const bool enabled = item != nullptr && item->enabled;
+        if (action->isEnabled() != enabled) action->setEnabled(enabled);
+    }
+}
+
+QAction* MenuView::Action(const std::string& name) const {
+    auto found = actions_.find(name);
+    return found == actions_.end() ? nullptr : found->second;
+}
+
+}  // namespace quelm::gui

@@ -1,0 +1,230 @@
+// The input dialogs' windows driven as a person does, through the main window's menus.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+#include "app/headless_platform.h"
+#include "app/program_state.h"
+#include "gui/desktop.h"
+#include "gui/mdi_form1.h"
+
+using namespace quelm;
+using namespace quelm::gui;
+
+class GuiDialogsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        messages_ = std::make_unique<MessageLog>();
+        desktop_ = std::make_unique<Desktop>(Platform{messages_.get(), nullptr, nullptr, nullptr});
+        desktop_->Window().show();
+    }
+    void cleanup() { desktop_.reset(); }
+
+    void EveryDialogOpensFromItsMenuWithItsStartUpFields();
+    void InstrumentEditsRunTheirHandlers();
+    void DigitalSimulationBoxSwitchesAcrossWindows();
+    void TechniqueChosenChangesTheInstrumentFields();
+    void ChemicalsRowsFollowTheMechanism();
+    void RejectedConfirmationKeepsTheDialogOpen();
+    void CloseBoxHidesAndKeepsTheFields();
+
+private:
+    MDIForm1& Main() { return desktop_->Window(); }
+    ProgramState& State() { return desktop_->State(); }
+    QWidget* Dialog(const char* name) {
+        QWidget* dialog = Main().findChild<QWidget*>(QString::fromLatin1(name));
+        if (!dialog) qFatal("no dialog %s", name);
+        return dialog;
+    }
+    template <class T>
+    T* Find(const char* dialog, const char* name) {
+        T* widget = Dialog(dialog)->findChild<T*>(QString::fromLatin1(name));
+        if (!widget) qFatal("no widget %s in %s", name, dialog);
+        return widget;
+    }
+    void Menu(const char* item) {
+        QAction* action = Main().findChild<QAction*>(QString::fromLatin1(item));
+        if (!action) qFatal("no menu item %s", item);
+        action->trigger();
+    }
+    // A stretched option button's middle may miss its hit area: choose it by its key.
+    void Choose(QRadioButton* option) { QTest::keyClick(option, Qt::Key_Space); }
+    void Type(QLineEdit* edit, const char* text) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromUtf8(text));
+    }
+
+    std::unique_ptr<MessageLog> messages_;
+    std::unique_ptr<Desktop> desktop_;
+};
+
+void GuiDialogsTest::EveryDialogOpensFromItsMenuWithItsStartUpFields() {
+    struct Case {
+        const char* item;
+        const char* dialog;
+        const char* title;
+    };
+    const Case cases[] = {{"mnuTech", "FormTech", "Techniques"},
+                          {"mnuMechamism", "FormMech", "Mechanism"},
+                          {"mnuInstrument", "FormIns", "Instrument"},
+                          {"mnuExperimental", "FormExpr", "Chemicals"}};
+    for (const Case& c : cases) {
+        QVERIFY2(!Dialog(c.dialog)->isVisible(), c.dialog);
+        Menu(c.item);
+        QVERIFY2(Dialog(c.dialog)->isVisible(), c.dialog);
+        QCOMPARE(Dialog(c.dialog)->windowTitle(), QString(c.title));
+        QVERIFY(!Dialog(c.dialog)->isModal());
+    }
+    QCOMPARE(Find<QRadioButton>("FormTech", "optTech_1")->text(),
+             QString("1)  Linear sweep and cyclic voltammetry"));
+    QVERIFY(Find<QRadioButton>("FormTech", "optTech_1")->isChecked());
+    QVERIFY(Find<QCheckBox>("FormMech", "CheckDigital")->isChecked());
+    QVERIFY(!Find<QGroupBox>("FormMech", "Frame1")->isVisible());
+    QCOMPARE(Find<QLineEdit>("FormMech", "charge_1")->text(), QString("A"));
+    QCOMPARE(Find<QComboBox>("FormMech", "NEL_3")->currentText(), QString("1"));
+    QCOMPARE(Find<QComboBox>("FormMech", "NEL_1")->toolTip(), QString("electron number"));
+    QCOMPARE(Find<QLineEdit>("FormIns", "Estep")->text(), QString("0.005"));
+    QCOMPARE(Find<QLineEdit>("FormIns", "Estep")->toolTip(), QString("potential step"));
+    QVERIFY(Find<QLineEdit>("FormIns", "td")->isReadOnly());
+    QCOMPARE(Find<QComboBox>("FormIns", "ComboScan")->currentText(), QString("single"));
+    QVERIFY(!Find<QLineEdit>("FormIns", "radius")->isVisible());
+    QVERIFY(!Find<QGroupBox>("FormIns", "FramePre")->isVisible());
+    QVERIFY(!Find<QRadioButton>("FormIns", "optElectrode_7")->isEnabled());
+    QCOMPARE(Find<QLabel>("FormExpr", "Cinit_1")->text(),
+             QString::fromStdString(State().formExpr.Cinit(1).Caption()));
+    QVERIFY(!Find<QLabel>("FormExpr", "Cinit_1")->text().isEmpty());
+    QVERIFY(Find<QCheckBox>("FormExpr", "CheckFitted_1")->isChecked());
+    QVERIFY(Find<QLineEdit>("FormExpr", "TextCmin_1")->isVisible());
+    QVERIFY(!Find<QLineEdit>("FormExpr", "TextCmin_2")->isVisible());
+    QCOMPARE(Find<QLineEdit>("FormExpr", "Cond_5")->text(), QString("500"));
+
+    // Headings as the dialogs have always shown them, Greek letters and units included.
+    QStringList headings;
+    for (const char* dialog : {"FormIns", "FormExpr"})
+        for (QLabel* label : Dialog(dialog)->findChildren<QLabel*>()) headings << label->text();
+    for (const char* heading : {"R u Ω", "λ (M/Ω)", "α", "E° (V)", "D (cm ²/s)", "Keq",
+                                "t pre const (/s)", "Rotation (rpm):"})
+        QVERIFY2(headings.contains(QString::fromUtf8(heading)), heading);
+}
+
+void GuiDialogsTest::InstrumentEditsRunTheirHandlers() {
+    Menu("mnuInstrument");
+    Type(Find<QLineEdit>("FormIns", "V"), "0.1");
+    QCOMPARE(State().formIns.V.Text(), std::string("0.1"));
+    QCOMPARE(Find<QLineEdit>("FormIns", "td")->text(), QString(".05"));
+
+    Choose(Find<QRadioButton>("FormIns", "optElectrode_2"));
+    QCOMPARE(State().params.Electrode, 2);
+    QVERIFY(Find<QLineEdit>("FormIns", "radius")->isVisible());
+    QVERIFY(Find<QLineEdit>("FormIns", "ARE")->isReadOnly());
+    QCOMPARE(Find<QLineEdit>("FormIns", "ARE")->text(), QString("1.e0"));
+
+    auto* scan = Find<QComboBox>("FormIns", "ComboScan");
+    scan->setFocus();
+    QTest::keyClick(scan, Qt::Key_Down);
+    QCOMPARE(State().formIns.ComboScan.Text(), std::string("cycle"));
+
+    QTest::keyClick(Find<QCheckBox>("FormIns", "CheckPreCon"), Qt::Key_Space);
+    QVERIFY(Find<QGroupBox>("FormIns", "FramePre")->isVisible());
+}
+
+void GuiDialogsTest::DigitalSimulationBoxSwitchesAcrossWindows() {
+    Menu("mnuMechamism");
+    Menu("mnuInstrument");
+    auto* theoPeak = Main().findChild<QAction*>("mnuTheoPeak");
+    QVERIFY(!theoPeak->isEnabled());
+    QTest::keyClick(Find<QCheckBox>("FormMech", "CheckDigital"), Qt::Key_Space);
+    QVERIFY(!State().params.Digital);
+    QVERIFY(Find<QGroupBox>("FormMech", "Frame1")->isVisible());
+    QVERIFY(!Find<QGroupBox>("FormMech", "Frame2")->isVisible());
+    QVERIFY(Find<QRadioButton>("FormMech", "mech_4")->isEnabled());
+    QVERIFY(!Find<QRadioButton>("FormMech", "mech_2")->isEnabled());
+    QCOMPARE(Find<QRadioButton>("FormMech", "mech_7")->toolTip(),
+             QString("catalytic (EC') reaction"));
+    // The other windows follow at once.
+    QVERIFY(theoPeak->isEnabled());
+    QVERIFY(!Find<QLineEdit>("FormIns", "txtRu")->isEnabled());
+    QVERIFY(Find<QRadioButton>("FormIns", "optElectrode_8")->isEnabled());
+
+    QTest::keyClick(Find<QCheckBox>("FormMech", "CheckDigital"), Qt::Key_Space);
+    QVERIFY(State().params.Digital);
+    QVERIFY(!theoPeak->isEnabled());
+    QVERIFY(Find<QGroupBox>("FormMech", "Frame2")->isVisible());
+    QVERIFY(Find<QLineEdit>("FormIns", "txtRu")->isEnabled());
+}
+
+void GuiDialogsTest::TechniqueChosenChangesTheInstrumentFields() {
+    Menu("mnuTech");
+    Choose(Find<QRadioButton>("FormTech", "optTech_5"));
+    QVERIFY(!Find<QRadioButton>("FormTech", "optTech_1")->isChecked());
+    QTest::mouseClick(Find<QPushButton>("FormTech", "CmdOK"), Qt::LeftButton);
+    QVERIFY(!Dialog("FormTech")->isVisible());
+    QCOMPARE(State().params.Technique, 5);
+
+    Menu("mnuInstrument");
+    QVERIFY(!Find<QLineEdit>("FormIns", "V")->isVisible());
+    QVERIFY(Find<QLineEdit>("FormIns", "TextF")->isVisible());
+    QVERIFY(Find<QLineEdit>("FormIns", "tp")->isReadOnly());
+    Type(Find<QLineEdit>("FormIns", "TextF"), "25");
+    QCOMPARE(Find<QLineEdit>("FormIns", "tp")->text(), QString(".02"));
+}
+
+void GuiDialogsTest::ChemicalsRowsFollowTheMechanism() {
+    Menu("mnuExperimental");
+    QVERIFY(Find<QLabel>("FormExpr", "specie_2")->isVisible());
+    QVERIFY(!Find<QLabel>("FormExpr", "specie_3")->isVisible());
+    QCOMPARE(Find<QLabel>("FormExpr", "heter_1")->text(), QString("A+1e=B"));
+    QVERIFY(!Find<QLabel>("FormExpr", "heter_2")->isVisible());
+    QVERIFY(!Find<QComboBox>("FormExpr", "pl_1")->isVisible());
+
+    Menu("mnuMechamism");
+    QTest::keyClick(Find<QCheckBox>("FormMech", "CheckDigital"), Qt::Key_Space);
+    Choose(Find<QRadioButton>("FormMech", "mech_7"));
+    QVERIFY(Find<QRadioButton>("FormMech", "mech_7")->isChecked());
+    QCOMPARE(State().formMech.mech.Selected(), 7);
+    QTest::mouseClick(Find<QPushButton>("FormMech", "Command1"), Qt::LeftButton);
+    QCOMPARE(State().params.Mechanism, 7);
+    Menu("mnuExperimental");
+    QVERIFY(Find<QComboBox>("FormExpr", "pl_1")->isVisible());
+    QCOMPARE(Find<QLabel>("FormExpr", "homo_1")->text(), QString("B=A"));
+    QCOMPARE(Find<QLabel>("FormExpr", "LabelKeq_1")->text(), QString("1.e3"));
+
+    Type(Find<QLineEdit>("FormExpr", "kb_1"), "0.1");
+    QCOMPARE(Find<QLabel>("FormExpr", "LabelKeq_1")->text(), QString("1.e2"));
+
+    auto* fitted = Find<QCheckBox>("FormExpr", "CheckFitted_7");
+    QVERIFY(!Find<QLineEdit>("FormExpr", "TextCmin_7")->isVisible());
+    QTest::keyClick(fitted, Qt::Key_Space);
+    QVERIFY(State().formExpr.CheckFitted(7).Value());
+    QVERIFY(Find<QLineEdit>("FormExpr", "TextCmin_7")->isVisible());
+    QCOMPARE(Find<QLineEdit>("FormExpr", "TextCmax_7")->text(), QString("100"));
+}
+
+void GuiDialogsTest::RejectedConfirmationKeepsTheDialogOpen() {
+    Menu("mnuInstrument");
+    Type(Find<QLineEdit>("FormIns", "Estep"), "five");
+    QTest::mouseClick(Find<QPushButton>("FormIns", "cmdOK"), Qt::LeftButton);
+    QVERIFY(Dialog("FormIns")->isVisible());
+    QCOMPARE(messages_->messages.size(), std::size_t{1});
+    QCOMPARE(Find<QLineEdit>("FormIns", "Estep")->text(), QString("five"));
+}
+
+void GuiDialogsTest::CloseBoxHidesAndKeepsTheFields() {
+    Menu("mnuInstrument");
+    Type(Find<QLineEdit>("FormIns", "Estart"), "0.5");
+    Dialog("FormIns")->close();
+    QVERIFY(!State().formIns.Visible());
+    Menu("mnuInstrument");
+    QCOMPARE(Find<QLineEdit>("FormIns", "Estart")->text(), QString("0.5"));
+}
+
+QTEST_MAIN(GuiDialogsTest)
+#include "gui_dialogs_test.moc"
