@@ -1,0 +1,134 @@
+#include "analytic/corrections.h"
+
+#include <cmath>
+
+#include "analysis/transforms.h"
+#include "model/run_error.h"
+
+namespace quelm {
+
+namespace {
+
+int CaseOf(const ParameterSet& p) {
+    return p.CaseCode.value_or(0);
+}
+
+}  // namespace
+
+void SweepTransform(const ParameterSet& p, const CorrectionContext& ctx, CurveStore& store) {
+    const int caseCode = CaseOf(p);
+    if (caseCode < 11 || caseCode > 16) return;
+    for (int j = 1; j <= ctx.TotalColumn; ++j) {
+        SemiDifferenceColumn(store.W.Column(j), store.NP, 2.0);
+    }
+}
+
+void SphericalSteadyState(const ParameterSet& p, const CorrectionContext& ctx, CurveStore& store) {
+    const int caseCode = CaseOf(p);
+    if (caseCode < 12 || caseCode > 16) return;
+    const int nCharge = ctx.TotalColumn - 1;
+    for (int j = 1; j <= nCharge; ++j) {
+        const double n = p.n[j];
+        const double limit =
+            Div(Checked(ctx.CurrentScale * n * p.D[2 * j - 1] * p.C[2 * j - 1]), p.Radius);
+        for (int i = 1; i <= store.NP; ++i) {
+            const double x = store.X(i);
+            const double rise = 1.0 - Exp(n * p.f * (x - p.Estart));
+            const double wave = Div(rise, Exp(n * p.f * (x - p.E0[j])) + 1.0);
+            store.W(i, ctx.TotalColumn) = Checked(store.W(i, ctx.TotalColumn) + limit * wave);
+        }
+    }
+}
+
+void ThinFilmTransform(const ParameterSet& p, const CorrectionContext& ctx, CurveStore& store) {
+    if (CaseOf(p) != 17) return;
+    for (int j = 1; j <= ctx.TotalColumn; ++j) Differentiate(store.X, store.W, store.NP, j);
+}
+
+void CatalyticTerm(const ParameterSet& p, const CorrectionContext& ctx, CurveStore& store) {
+    if (p.Mechanism.value_or(0) != 7) return;
+    const int t = ctx.TotalColumn;
+    if (p.Technique >= 1 && p.Technique <= 3) {
+        for (int i = 1; i <= store.NP; ++i) store.W(i, t) = Checked(store.W(i, t) + store.W(i, 8));
+    } else if (p.Technique == 4 || p.Technique == 5) {
+        const double factor = ctx.CatLambda / 1.38;
+        for (int i = 1; i <= store.NP; ++i) store.W(i, t) = Checked(store.W(i, t) * factor);
+    }
+}
+
+void ChargingCurrent(const ParameterSet& p, const CorrectionContext& ctx, CurveStore& store) {
+    if (!(p.Cdl > 0.0)) return;
+    const double Icharge = Checked(p.Cdl * p.Area * p.ScanRate);
+    const int t = ctx.TotalColumn;
+    const int pps = store.PointsPerSweep;
+    const double sign = store.ScanSign;
+    for (int i = 1; i <= store.NP; ++i) {
+        double& w = store.W(i, t);
+        if (p.ScanMode == 0.5) {
+            if (p.Technique == 1) {
+                w = Checked(w - sign * Icharge);
+            } else {
+                w = Checked(w + (store.X(1) - store.X(i)) * Icharge);
+            }
+        } else {
+            // The charging current changes sign with every sweep.
+            const double sigma = (i <= pps || (i > 2 * pps && i <= 3 * pps)) ? sign : -sign;
+            w = Checked(w - sigma * Icharge);
+        }
+    }
+}
+
+void SetCurrentLimits(const CorrectionContext& ctx, const CurveStore& store, PlotLimits& limits) {
+    limits.Ymax = 0.0;
+    limits.Ymin = 0.0;
+    for (int i = 1; i <= store.NP; ++i) {
+        const double w = store.W(i, ctx.TotalColumn);
+        if (w > limits.Ymax) limits.Ymax = w;
+        if (w < limits.Ymin) limits.Ymin = w;
+    }
+}
+
+void AddNoise(const ParameterSet& p, const CorrectionContext& ctx, const PlotLimits& limits,
+              CurveStore& store) {
+    const double Amax = std::fabs(limits.Ymin) > std::fabs(limits.Ymax) ? limits.Ymin : limits.Ymax;
+    if (!(p.Noise > 0.0) || p.FitMode) return;
+
+    // A multiplicative congruential generator seeded by the point count, so a programme gives
+    // the same noise on every run; two draws per point make one Box-Muller deviate.
+    constexpr double kModulus = 199017.0;
+    double s = 2.0 * store.NP;
+    int k = 2 * store.NP;
+    auto draw = [&] {
+        const double s1 = s * 24298.0 + 99991.0;
+        s = (s1 + 1.0) - std::floor(s1 / kModulus) * kModulus;
+        --k;
+    };
+    double R = 0.0;
+    for (int i = 1; i <= store.NP; ++i) {
+        draw();
+        if (k % 2 != 0) {
+            R = Sqrt(2.0 * Log(kModulus / s));
+            draw();
+        }
+        if (k % 2 == 0) {
+            R = R * std::cos(6.283185308 * s / kModulus);
+            double& w = store.W(i, ctx.TotalColumn);
+            w = Checked(w + p.Noise * R * Amax * 0.0025);
+        }
+    }
+}
+
+void ApplyCurveCorrections(const ParameterSet& p, const CorrectionContext& ctx, CurveStore& store,
+                           PlotLimits& limits) {
+    if (!p.Digital) {
+        SweepTransform(p, ctx, store);
+        SphericalSteadyState(p, ctx, store);
+        ThinFilmTransform(p, ctx, store);
+        CatalyticTerm(p, ctx, store);
+    }
+    ChargingCurrent(p, ctx, store);
+    SetCurrentLimits(ctx, store, limits);
+    AddNoise(p, ctx, limits, store);
+}
+
+}  // namespace quelm

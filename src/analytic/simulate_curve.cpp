@@ -1,0 +1,229 @@
+#include "analytic/simulate_curve.h"
+
+#include <cmath>
+#include <string>
+
+#include "analytic/corrections.h"
+#include "analytic/current_functions.h"
+#include "model/run_error.h"
+
+namespace quelm {
+
+namespace {
+
+using CurrentFunction = double (*)(const ParameterSet&, double, double, double, double, double,
+                                   double, double, double, double, double, double, double);
+
+// Which standard potential a row of the dispatch table passes.
+enum class Potential { kEffective, kPlain, kMinusPulse, kPlusHalfPulse };
+enum class Time { kTd, kTp };
+enum class PulseArg { kEpulse, kSigned };
+
+struct CaseRow {
+    CurrentFunction function = nullptr;  // nullptr: no faradaic current
+    Potential potential = Potential::kEffective;
+    Time t1 = Time::kTd;
+    PulseArg pulse = PulseArg::kEpulse;
+    double factor = 1.0;
+};
+
+CaseRow RowFor(int caseCode) {
+    const int technique = caseCode / 10;
+    const int electrode = caseCode % 10;
+    const bool spherical = electrode >= 2 && electrode <= 6;
+    switch (technique) {
+        case 1:
+            if (electrode >= 1 && electrode <= 7) return {PlanarCurrent};
+            if (electrode == 8) return {RotatingDiskCurrent, Potential::kPlain, Time::kTp};
+            break;
+        case 2:
+            if (electrode == 1 || electrode == 7) return {PlanarCurrent};
+            if (spherical) return {SphericalCurrent};
+            if (electrode == 8) return {RotatingDiskCurrent, Potential::kPlain, Time::kTp};
+            break;
+        case 3:
+            if (electrode == 1) return {PlanarCurrent, Potential::kMinusPulse, Time::kTp};
+            if (spherical) return {SphericalCurrent, Potential::kMinusPulse, Time::kTp};
+            break;
+        case 4:
+            if (electrode == 1)
+                return {DiffPulsePlanar, Potential::kPlain, Time::kTp, PulseArg::kSigned};
+            if (spherical)
+                return {DiffPulseSpherical, Potential::kPlain, Time::kTp, PulseArg::kSigned};
+            break;
+        case 5:
+            if (electrode == 1)
+                return {SquareWavePlanar, Potential::kPlusHalfPulse, Time::kTp, PulseArg::kEpulse,
+                        2.4};
+            if (spherical)
+                return {SquareWaveSpherical, Potential::kPlusHalfPulse, Time::kTp,
+                        PulseArg::kEpulse, 2.4};
+            break;
+        default:
+            break;
+    }
+    return {};
+}
+
+void AnalyticCurrents(const ParameterSet& p, int nCharge, int caseCode, double currentScale,
+                      CurveStore& store, CorrectionContext& ctx) {
+    const int mechanism = p.Mechanism.value_or(0);
+    const CaseRow row = RowFor(caseCode);
+    const bool rotatingDisk = caseCode == 18 || caseCode == 28;
+    const double HalfPulse = p.Epulse / 2.0;
+    Table1<double, kMaxCharge> filmRatio{};
+
+    for (int j = 1; j <= nCharge; ++j) {
+        const double DoxArg = rotatingDisk ? p.D[2 * j - 1] : Sqrt(p.D[2 * j - 1]);
+        const double DredArg = rotatingDisk ? p.D[2 * j] : Sqrt(p.D[2 * j]);
+        double E0eff = p.E0[j];
+        double Cox = p.C[2 * j - 1];
+        double Cred = p.C[2 * j];
+        double CatTime = 0.0;
+        double CatScale = 0.0;
+        if (mechanism == 8) {
+            // Preceding equilibrium C = A + pD shifts the wave of A.
+            E0eff = p.E0[j] + Div(p.RTF, p.n[j]) * (Log(p.Keq[1]) - p.p[1] * Log(p.C[4]));
+            Cox = p.C[2];
+            Cred = p.C[3];
+        } else if (mechanism == 7) {
+            CatTime = p.Technique <= 2 ? p.td : p.tp;
+            ctx.CatLambda = Sqrt(Checked(p.kf[1] * CatTime));
+            CatScale = Checked(ctx.CatLambda * 1.77245385 * currentScale);
+        }
+        if (caseCode == 17) {
+            // K: the film's charge per td over the step current.
+            filmRatio[j] = Div(Checked(1.77245385 * p.n[j] * p.Length), DoxArg * Sqrt(p.td));
+            E0eff = p.E0[j] + Div(p.RTF, p.n[j]) * Log(filmRatio[j]);
+        }
+
+        if (row.function != nullptr) {
+            double E0 = E0eff;
+            switch (row.potential) {
+                case Potential::kEffective:
+                    E0 = E0eff;
+                    break;
+                case Potential::kPlain:
+                    E0 = p.E0[j];
+                    break;
+                case Potential::kMinusPulse:
+                    E0 = p.E0[j] - p.Epulse;
+                    break;
+                case Potential::kPlusHalfPulse:
+                    E0 = p.E0[j] + HalfPulse;
+                    break;
+            }
+            const double t1 = row.t1 == Time::kTd ? p.td : p.tp;
+            for (int i = 1; i <= store.NP; ++i) {
+                double dE = p.Epulse;
+                if (row.pulse == PulseArg::kSigned && i > store.PointsPerSweep) dE = -p.Epulse;
+                const double value = row.function(p, store.X(i), p.ks[j], p.alpha[j], p.n[j], E0,
+                                                  Cox, DoxArg, t1, p.td, Cred, DredArg, dE);
+                store.W(i, j) = Checked(value * row.factor);
+            }
+        }
+
+        if (mechanism == 7 && p.Technique >= 1 && p.Technique <= 3) {
+            for (int i = 1; i <= store.NP; ++i) {
+                store.W(i, 8) =
+                    Checked(PlanarCurrent(p, store.X(i), p.ks[j], p.alpha[j], p.n[j], E0eff, Cox,
+                                          DoxArg, CatTime, p.td, Cred, DredArg, p.Epulse) *
+                            CatScale);
+            }
+        }
+    }
+
+    for (int j = 1; j <= nCharge; ++j) {
+        for (int i = 1; i <= store.NP; ++i) store.W(i, j) = Checked(store.W(i, j) * currentScale);
+    }
+    if (caseCode == 17) {
+        // The thin-film sweep current is the potential derivative of the film's charge; the
+        // step current times Estep * K is that charge times the scan rate, so the transform's
+        // derivative yields the current itself.
+        for (int j = 1; j <= nCharge; ++j) {
+            const double weight = Checked(p.Estep * filmRatio[j]);
+            for (int i = 1; i <= store.NP; ++i) store.W(i, j) = Checked(store.W(i, j) * weight);
+        }
+    }
+}
+
+}  // namespace
+
+std::string AnalyticalErrorMessage(const std::string& description) {
+    return "Analytical simulation Error: " + description +
+           "! Please try again by other initial values.";
+}
+
+void BuildPotentialProgramme(const ParameterSet& params, CurveStore& store) {
+    const int ScanSign = params.Eend > params.Estart ? 1 : -1;
+    const int steps = RoundToInt16(std::fabs(Div(params.Eend - params.Estart, params.Estep)));
+    const int PointsPerSweep = RoundToInt16(static_cast<double>(steps) + 1.0);
+    const int NP = RoundToInt(2.0 * PointsPerSweep * params.ScanMode);
+    // Checked before anything is written, so a programme that does not fit leaves the store
+    // as it was.
+    if (NP > kMaxPoints) throw RunError(failure::kSubscript);
+
+    store.ScanSign = ScanSign;
+    store.PointsPerSweep = PointsPerSweep;
+    store.NP = NP;
+    for (int i = 1; i <= PointsPerSweep; ++i) {
+        store.X(i) = params.Estart + params.Estep * (i - 1) * ScanSign;
+    }
+    if (params.ScanMode == 1.0 || params.ScanMode == 2.0) {
+        for (int i = 1; i <= PointsPerSweep; ++i) {
+            store.X(PointsPerSweep + i) = store.X(PointsPerSweep - i + 1);
+        }
+    }
+    if (params.ScanMode == 2.0) {
+        for (int i = 1; i <= 2 * PointsPerSweep; ++i) {
+            store.X(2 * PointsPerSweep + i) = store.X(i);
+        }
+    }
+}
+
+void SimulateCurve(const ParameterSet& params, const MechanismTables& mech, CurveStore& store,
+                   PlotLimits& limits, const SimulationServices& services) {
+    try {
+        SelectCurveSlot(store, params.FitMode, services.overlap);
+        CorrectionContext ctx;
+        const double CurrentScale = params.Area * 96484.6 * 0.001;
+        ctx.CurrentScale = CurrentScale;
+        ctx.TotalColumn = mech.NCharge + 1;
+        BuildPotentialProgramme(params, store);
+
+        for (int j = 1; j <= ctx.TotalColumn; ++j) {
+            for (int i = 1; i <= store.NP; ++i) store.W(i, j) = 0.0;
+        }
+
+        if (params.Digital) {
+            if (!services.simulateDigital || !services.simulateDigital(params, mech, store)) {
+                return;
+            }
+        } else {
+            if (!params.CaseCode) throw RunError(failure::kInvalidArgument);
+            AnalyticCurrents(params, mech.NCharge, *params.CaseCode, CurrentScale, store, ctx);
+        }
+
+        for (int j = 1; j <= mech.NCharge; ++j) {
+            for (int i = 1; i <= store.NP; ++i) {
+                store.W(i, ctx.TotalColumn) = Checked(store.W(i, ctx.TotalColumn) + store.W(i, j));
+            }
+        }
+
+        ApplyCurveCorrections(params, ctx, store, limits);
+
+        for (int i = 1; i <= store.NP; ++i) {
+            store.Y(i, store.CurrentCurve) = store.W(i, ctx.TotalColumn);
+        }
+        store.Origin(store.CurrentCurve) = CurveOrigin::kSimulated;
+        store.FirstPoint = 1;
+        store.LastPoint = store.NP;
+
+        if (services.convertOutputQuantity) services.convertOutputQuantity(store);
+    } catch (const RunError& e) {
+        if (services.messages != nullptr)
+            services.messages->Show(AnalyticalErrorMessage(e.Description()));
+    }
+}
+
+}  // namespace quelm

@@ -1,0 +1,46 @@
+// The simulation driver: one simulated voltammogram from the parameter set into the curve store.
+//
+// It chooses the curve slot, builds the potential programme, computes the current of every
+// charge-transfer reaction at every point (closed forms, or the digital simulator when Digital
+// is set), sums them into the total column of W, applies the whole-curve corrections, copies
+// the total into Y(., CurrentCurve) and ends with the output-quantity step.
+//
+// A run-time failure anywhere in the call abandons the rest of it and is reported through the
+// message box as "Analytical simulation Error: <description>! Please try again by other initial
+// values."; Y, FirstPoint and LastPoint then keep their previous values.
+#pragma once
+
+#include <functional>
+
+#include "model/curve_store.h"
+#include "model/mechanism.h"
+#include "model/parameters.h"
+#include "model/platform.h"
+#include "model/plot_limits.h"
+
+namespace quelm {
+
+struct SimulationServices {
+    MessageBox* messages = nullptr;  // required
+    bool overlap = false;            // the plot options' Overlap tick at the moment of the call
+    // Digital path: fills W(., 1..NCharge) in amperes. Returns false when it refused to
+    // simulate; the driver then stops without updating Y. Left empty, a digital simulation is
+    // treated as refused (nothing is simulated, nothing is reported).
+    std::function<bool(const ParameterSet&, const MechanismTables&, CurveStore&)> simulateDigital;
+    // The output-quantity step that ends the call; empty = none. A RunError it raises is
+    // reported with the driver's message.
+    std::function<void(CurveStore&)> convertOutputQuantity;
+};
+
+void SimulateCurve(const ParameterSet& params, const MechanismTables& mech, CurveStore& store,
+                   PlotLimits& limits, const SimulationServices& services);
+
+// Steps 2-5 of the driver: ScanSign, PointsPerSweep, NP and X(1..NP) for the scan mode.
+// Raises RunError when the step is 0, a count leaves the 16-bit range, or NP exceeds the
+// store; in that case NP, PointsPerSweep and X keep their previous values.
+void BuildPotentialProgramme(const ParameterSet& params, CurveStore& store);
+
+// The full text the driver shows for a failure.
+std::string AnalyticalErrorMessage(const std::string& description);
+
+}  // namespace quelm
