@@ -22,6 +22,7 @@ FormOptionView::FormOptionView(FormOption& model, QWidget* parent)
     setModal(false);
 
     auto* top = new QVBoxLayout(this);
+    top->setSizeConstraint(QLayout::SetFixedSize);
     auto* upper = new QHBoxLayout;
     top->addLayout(upper);
 

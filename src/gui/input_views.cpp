@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "dialogs/form_expr.h"
 #include "dialogs/form_ins.h"
@@ -43,12 +44,29 @@ W* Narrow(W* widget, int width = kFieldWidth) {
     return widget;
 }
 
+// Rows stay at their natural height (spare room goes below the last one), and a column keeps
+// the width of its fields while they are hidden, so ticking a box does not shift the dialog.
+void Tighten(QGridLayout* grid) {
+    for (int k = 0; k < grid->count(); ++k) {
+        QWidget* widget = grid->itemAt(k)->widget();
+        if (!widget || widget->minimumWidth() != widget->maximumWidth()) continue;
+        int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+        grid->getItemPosition(k, &row, &column, &rowSpan, &columnSpan);
+        if (columnSpan == 1)
+            grid->setColumnMinimumWidth(column,
+                                        std::max(grid->columnMinimumWidth(column), widget->width()));
+    }
+    grid->setRowStretch(grid->rowCount(), 1);
+    grid->setColumnStretch(grid->columnCount(), 1);
+}
+
 }  // namespace
 
 // ---- Techniques ----
 
 FormTechView::FormTechView(FormTech& model, QWidget* parent) : FormView(model, "FormTech", parent) {
     auto* top = new QVBoxLayout(this);
+    top->setSizeConstraint(QLayout::SetFixedSize);
     QGroupBox* frame = AddFrame(model.Frame1, "Frame1");
     auto* options = new QVBoxLayout(frame);
     for (int i = 1; i <= 5; ++i)
@@ -62,6 +80,7 @@ FormTechView::FormTechView(FormTech& model, QWidget* parent) : FormView(model, "
 
 FormMechView::FormMechView(FormMech& model, QWidget* parent) : FormView(model, "FormMech", parent) {
     auto* top = new QVBoxLayout(this);
+    top->setSizeConstraint(QLayout::SetFixedSize);
     top->addWidget(AddCheck(model.CheckDigital, "CheckDigital"));
 
     QGroupBox* frame1 = AddFrame(model.Frame1, "Frame1");
@@ -97,6 +116,7 @@ FormMechView::FormMechView(FormMech& model, QWidget* parent) : FormView(model, "
             if (j < 3) scheme->addWidget(Sign(signs[j], frame2), row, 2 * j + 1);
         }
     }
+    Tighten(scheme);
     top->addWidget(frame2);
     top->addStretch();
     top->addLayout(
@@ -109,6 +129,7 @@ FormMechView::FormMechView(FormMech& model, QWidget* parent) : FormView(model, "
 FormInsView::FormInsView(FormIns& model, QWidget* parent) : FormView(model, "FormIns", parent) {
     activate = [&model] { model.Form_Activate(); };
     auto* top = new QVBoxLayout(this);
+    top->setSizeConstraint(QLayout::SetFixedSize);
     auto* upper = new QHBoxLayout;
     top->addLayout(upper);
 
@@ -141,6 +162,7 @@ FormInsView::FormInsView(FormIns& model, QWidget* parent) : FormView(model, "For
         grid->addWidget(AddHeading(heading, Q(field.box->ToolTip())), row, column);
         grid->addWidget(Narrow(AddText(*field.box, field.name)), row, column + 1);
     }
+    Tighten(grid);
     upper->addWidget(instrument);
 
     QGroupBox* electrode = AddFrame(model.FrameElectrode, "FrameElectrode");
@@ -164,6 +186,7 @@ FormInsView::FormInsView(FormIns& model, QWidget* parent) : FormView(model, "For
                                row, 0);
     electrodeLayout->addWidget(Narrow(AddText(model.TextDis, "TextDis")), row++, 1);
     electrodeLayout->setRowStretch(row, 1);
+    Tighten(electrodeLayout);
     upper->addWidget(electrode);
 
     top->addWidget(AddCheck(model.CheckPreCon, "CheckPreCon"));
@@ -179,6 +202,7 @@ FormInsView::FormInsView(FormIns& model, QWidget* parent) : FormView(model, "For
         preLayout->addWidget(AddHeading(Q(field.box->heading), Q(field.box->ToolTip())), 0, column);
         preLayout->addWidget(Narrow(AddText(*field.box, field.name)), 1, column++);
     }
+    Tighten(preLayout);
     top->addWidget(pre);
     top->addStretch();
     top->addLayout(ButtonRow(AddButton(model.cmdOK, "cmdOK", [&model] { model.cmdOK_Click(); })));
@@ -190,6 +214,7 @@ FormInsView::FormInsView(FormIns& model, QWidget* parent) : FormView(model, "For
 FormExprView::FormExprView(FormExpr& model, QWidget* parent) : FormView(model, "FormExpr", parent) {
     activate = [&model] { model.Form_Activate(); };
     auto* top = new QVBoxLayout(this);
+    top->setSizeConstraint(QLayout::SetFixedSize);
 
     auto headings = [this](QGridLayout* grid, const Heading* begin, const Heading* end) {
         int column = 0;
@@ -218,6 +243,7 @@ FormExprView::FormExprView(FormExpr& model, QWidget* parent) : FormView(model, "
         slot(speciesGrid, kSlotConcentration + s - 1, s, 4);
         speciesGrid->addWidget(Narrow(AddText(model.Cond(s - 1), IndexedName("Cond", s - 1))), s, 7);
     }
+    Tighten(speciesGrid);
     top->addWidget(species);
 
     QGroupBox* hetero = AddFrame(model.FrameHetero, "FrameHetero");
@@ -232,6 +258,7 @@ FormExprView::FormExprView(FormExpr& model, QWidget* parent) : FormView(model, "
         heteroGrid->addWidget(Narrow(AddText(model.Eze(i), IndexedName("Eze", i))), i, 9);
         slot(heteroGrid, kSlotE0 + i - 1, i, 10);
     }
+    Tighten(heteroGrid);
     top->addWidget(hetero);
 
     QGroupBox* homo = AddFrame(model.FrameHomo, "FrameHomo");
@@ -246,6 +273,7 @@ FormExprView::FormExprView(FormExpr& model, QWidget* parent) : FormView(model, "
         slot(homoGrid, kSlotKb + k - 1, k, 7);
         homoGrid->addWidget(AddLabel(model.LabelKeq(k), IndexedName("LabelKeq", k)), k, 10);
     }
+    Tighten(homoGrid);
     top->addWidget(homo);
 
     auto* lower = new QHBoxLayout;
@@ -256,6 +284,7 @@ FormExprView::FormExprView(FormExpr& model, QWidget* parent) : FormView(model, "
     electrolyteGrid->addWidget(Narrow(AddText(model.TextElectrolyteCond, "TextElectrolyteCond")), 1,
                                1);
     electrolyteGrid->addWidget(Narrow(AddText(model.TextVis, "TextVis")), 1, 2);
+    Tighten(electrolyteGrid);
     lower->addWidget(electrolyte);
     lower->addWidget(AddCheck(model.CheckPreEqu, "CheckPreEqu"));
     lower->addStretch();
