@@ -2,6 +2,7 @@
 
 #include "analytic/output_quantity.h"
 #include "dialogs/parameter_transfer.h"
+#include "digital/simulate_digital.h"
 #include "model/number_text.h"
 
 namespace quelm {
@@ -28,6 +29,7 @@ ProgramState::ProgramState(Platform given)
     dialogs.flipTheoPeak = [this] { theoPeakEnabled = !theoPeakEnabled; };
     enableCurveMenus = [this] { curveMenusEnabled = true; };
     formOption.ShowCurves = [this] { ShowCurves(); };
+    simulateCurve = [this] { SimulateProgramCurve(*platform.messages); };
 
     // Start-up: the Mechanism dialog is loaded so that Digital can be copied from its box.
     formMech.Form_Load();
@@ -75,6 +77,44 @@ void ProgramState::ConvertOutputQuantityInSimulation(CurveStore& target) {
     if (!TransferParameters()) return;
     quelm::ConvertOutputQuantity(formOption.ComboY.Text(), ReadNumber(formIns.TextDis.Text()),
                                  params, tables, target);
+}
+
+SimulationServices ProgramState::Services(MessageBox& messages) {
+    SimulationServices services;
+    services.messages = &messages;
+    services.overlap = formOption.overlap.Value;
+    services.simulateDigital = [&messages](const ParameterSet& p, const MechanismTables& t,
+                                           CurveStore& s) {
+        return SimulateDigital(p, t, s, messages);
+    };
+    services.convertOutputQuantity = [this](CurveStore& s) {
+        ConvertOutputQuantityInSimulation(s);
+    };
+    return services;
+}
+
+void ProgramState::SimulateProgramCurve(MessageBox& messages) {
+    SimulateCurve(params, tables, *store, limits(), Services(messages));
+}
+
+ProgramState::PrivateSimulation ProgramState::MakePrivateSimulation() const {
+    std::string quantity = formOption.ComboY.Text();
+    double distance = ReadNumber(formIns.TextDis.Text());
+    bool overlap = formOption.overlap.Value;
+    return [quantity, distance, overlap](const ParameterSet& p, const MechanismTables& t,
+                                         CurveStore& s, PlotLimits& l, MessageBox& messages) {
+        SimulationServices services;
+        services.messages = &messages;
+        services.overlap = overlap;
+        services.simulateDigital = [&messages](const ParameterSet& pp,
+                                               const MechanismTables& tt, CurveStore& ss) {
+            return SimulateDigital(pp, tt, ss, messages);
+        };
+        services.convertOutputQuantity = [&p, &t, quantity, distance](CurveStore& ss) {
+            quelm::ConvertOutputQuantity(quantity, distance, p, t, ss);
+        };
+        SimulateCurve(p, t, s, l, services);
+    };
 }
 
 void ProgramState::ShowCurves() {

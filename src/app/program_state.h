@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "analytic/simulate_curve.h"
 #include "app/headless_platform.h"
 #include "dialogs/dialog_context.h"
 #include "dialogs/form_expr.h"
@@ -109,8 +110,23 @@ public:
     // restored; ElapsedTime = the seconds it took. A rejected transfer abandons the command
     // before anything is simulated, and ElapsedTime keeps its value.
     void Simulate();
-    // The simulation itself (step 4 of the command), replaceable by the engines' wiring.
+    // The simulation itself (step 4 of the command): SimulateProgramCurve with the message
+    // box of the platform. Replaceable, e.g. by a test.
     std::function<void()> simulateCurve;
+
+    // The services of a simulation of the program's own records: the Overlap box of the plot
+    // options as it stands, the digital simulator, and the output-quantity step with the
+    // transfer (so after the call the parameter set holds the dialogs' values again).
+    SimulationServices Services(MessageBox& messages);
+    // SimulateCurve on the program's records with those services.
+    void SimulateProgramCurve(MessageBox& messages);
+    // A simulation of private records (a fit's parallel copies) that gives the same curve as
+    // SimulateProgramCurve for the same parameter set: the output quantity, cell distance and
+    // Overlap tick are taken now, and nothing but the arguments is read or written when it
+    // runs.
+    using PrivateSimulation = std::function<void(const ParameterSet&, const MechanismTables&,
+                                                 CurveStore&, PlotLimits&, MessageBox&)>;
+    PrivateSimulation MakePrivateSimulation() const;
 
 private:
     std::map<std::string, Command> commands_;
