@@ -9,7 +9,7 @@ namespace quelm {
 namespace {
 
 class StepClock : public Clock {
-public:
+  public:
     double SecondsSinceMidnight() override { return now += 1.5; }
     double now = 100;
 };
@@ -66,7 +66,8 @@ TEST(ProgramCommands, DialogCommandsAndRegistration) {
     EXPECT_EQ(s.tables.NChem1, 1);
     EXPECT_TRUE(s.formExpr.homo(1).Visible());
     EXPECT_EQ(s.formExpr.homo(1).Caption(), "B=C");
-    for (const char* item : {"mnuTech", "mnuMechamism", "mnuInstrument"}) EXPECT_TRUE(s.RunCommand(item));
+    for (const char* item : {"mnuTech", "mnuMechamism", "mnuInstrument"})
+        EXPECT_TRUE(s.RunCommand(item));
     EXPECT_TRUE(s.formTech.Visible() && s.formMech.Visible() && s.formIns.Visible());
 
     int runs = 0;

@@ -26,12 +26,14 @@ struct Fixture {
     }
     std::vector<bool> SpeciesRows() const {
         std::vector<bool> rows;
-        for (int s = 1; s <= 6; ++s) rows.push_back(expr.specie(s).Visible() && expr.C(s).Visible());
+        for (int s = 1; s <= 6; ++s)
+            rows.push_back(expr.specie(s).Visible() && expr.C(s).Visible());
         return rows;
     }
     std::vector<bool> ChargeRows() const {
         std::vector<bool> rows;
-        for (int i = 1; i <= 3; ++i) rows.push_back(expr.heter(i).Visible() && expr.Eze(i).Visible());
+        for (int i = 1; i <= 3; ++i)
+            rows.push_back(expr.heter(i).Visible() && expr.Eze(i).Visible());
         return rows;
     }
     std::vector<bool> ChemRows() const {
@@ -265,7 +267,7 @@ TEST(InitialConcentrations, UncomputableStepsLeaveTheirCaptions) {
 
 TEST(InitialConcentrations, PreconcentrationFeedsSpeciesTwo) {
     Fixture f;
-    f.mech.charge(2).SetText("");  // a single species: species 2 still receives the amount
+    f.mech.charge(2).SetText("");      // a single species: species 2 still receives the amount
     f.ins.CheckPreCon.SetValue(true);  // runs the transfer
     ASSERT_TRUE(f.expr.Form_Activate());
     const ParameterSet& p = f.p;

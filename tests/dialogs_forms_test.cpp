@@ -24,7 +24,8 @@ TEST(FormTechAndMech, StartUpState) {
     EXPECT_TRUE(s.formMech.Frame2.Visible());
     EXPECT_FALSE(s.theoPeakEnabled);
     EXPECT_EQ(s.formMech.mech.Selected(), 1);
-    for (int i = 1; i <= 8; ++i) EXPECT_EQ(s.formMech.mech(i).Enabled(), i == 1 || i == 4 || i == 7);
+    for (int i = 1; i <= 8; ++i)
+        EXPECT_EQ(s.formMech.mech(i).Enabled(), i == 1 || i == 4 || i == 7);
     for (int i = 1; i <= 3; ++i) EXPECT_EQ(s.formMech.NEL(i).Text(), "1");
     EXPECT_EQ(s.formMech.charge(1).Text(), "A");
     EXPECT_EQ(s.formMech.charge(2).Text(), "B");

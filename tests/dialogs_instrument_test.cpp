@@ -62,10 +62,8 @@ TEST(FormIns, RejectedConfirmationChangesNothing) {
         const char* message;
     };
     const Case cases[] = {
-        {"Estep", "5 mV", kStepNotNumber},
-        {"Estep", "", kStepNotNumber},
-        {"V", "fast", kScanRateNotNumber},
-        {"txttemp", "-273.14", kTemperatureTooLow},
+        {"Estep", "5 mV", kStepNotNumber},       {"Estep", "", kStepNotNumber},
+        {"V", "fast", kScanRateNotNumber},       {"txttemp", "-273.14", kTemperatureTooLow},
         {"txttemp", "-300", kTemperatureTooLow},
     };
     for (const Case& c : cases) {
@@ -137,9 +135,12 @@ TEST(FormIns, GeometryFields) {
         const char* lengthLabel;
     };
     const Case cases[] = {
-        {1, false, false, true, false, "Length (cm)"}, {2, false, true, false, false, "Length (cm)"},
-        {4, false, true, false, false, "Length (cm)"}, {5, true, true, false, false, "Length (cm)"},
-        {7, true, false, true, false, "Thick (cm)"},   {6, true, true, false, false, "Length (cm)"},
+        {1, false, false, true, false, "Length (cm)"},
+        {2, false, true, false, false, "Length (cm)"},
+        {4, false, true, false, false, "Length (cm)"},
+        {5, true, true, false, false, "Length (cm)"},
+        {7, true, false, true, false, "Thick (cm)"},
+        {6, true, true, false, false, "Length (cm)"},
         {8, false, true, false, true, "Length (cm)"},
     };
     Fixture f;
@@ -161,8 +162,10 @@ TEST(FormIns, TechniqueFields) {
         int technique;
         bool v, frequency, pulse, pulseEditable, amplitude;
     };
-    const Case cases[] = {{5, false, true, true, false, true}, {1, true, false, false, false, false},
-                          {3, true, false, true, true, true},  {2, true, false, false, true, false},
+    const Case cases[] = {{5, false, true, true, false, true},
+                          {1, true, false, false, false, false},
+                          {3, true, false, true, true, true},
+                          {2, true, false, false, true, false},
                           {4, true, false, true, true, true}};
     Fixture f;
     for (const Case& c : cases) {

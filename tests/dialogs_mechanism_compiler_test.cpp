@@ -106,7 +106,8 @@ TEST(MechanismCompiler, UncountedRowsStillContributeNames) {
 }
 
 TEST(MechanismCompiler, ChemicalReactionLimit) {
-    Fields fourRows = {{1, "A"}, {2, "B"}, {3, "B"}, {4, "C"}, {5, "C"}, {6, "D"}, {7, "D"}, {8, "A"}};
+    Fields fourRows = {{1, "A"}, {2, "B"}, {3, "B"}, {4, "C"},
+                       {5, "C"}, {6, "D"}, {7, "D"}, {8, "A"}};
     {
         Compiled c;
         Compile(Scheme({{1, "A"}, {2, "B"}}, fourRows), c);
@@ -129,8 +130,9 @@ TEST(MechanismCompiler, ChemicalReactionLimit) {
 
 TEST(MechanismCompiler, SpeciesLimitKeepsSixAndDropsTheRest) {
     Compiled c;
-    Compile(Scheme({{1, "A"}, {2, "B"}, {3, "C"}, {4, "D"}, {5, "E"}, {6, "F"}}, {{1, "G"}, {2, "A"}}),
-            c);
+    Compile(
+        Scheme({{1, "A"}, {2, "B"}, {3, "C"}, {4, "D"}, {5, "E"}, {6, "F"}}, {{1, "G"}, {2, "A"}}),
+        c);
     EXPECT_EQ(c.log.messages, (std::vector<std::string>{kTooManySpecies}));
     EXPECT_EQ(Names(c.tables), (std::vector<std::string>{"A", "B", "C", "D", "E", "F"}));
     EXPECT_EQ(c.tables.Chem1Species(1, 1), 0);  // G has no species number
@@ -142,8 +144,7 @@ TEST(MechanismCompiler, BothLimitMessagesInOrder) {
     Compiled c;
     Fields chem = {{1, "G"}, {3, "H"}, {5, "I"}, {7, "J"}};
     Compile(Scheme({{1, "A"}, {2, "B"}}, chem, {{1, "K"}}), c);
-    EXPECT_EQ(c.log.messages,
-              (std::vector<std::string>{kTooManySpecies, kTooManyChemReactions}));
+    EXPECT_EQ(c.log.messages, (std::vector<std::string>{kTooManySpecies, kTooManyChemReactions}));
 }
 
 TEST(MechanismCompiler, BuiltInMechanisms) {

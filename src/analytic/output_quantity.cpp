@@ -27,9 +27,8 @@ void ConvertOutputQuantity(std::string_view quantity, double distance, const Par
                 double sum = ke;
                 for (int s = 1; s <= tables.NSpecies; ++s)
                     sum += store.Csurf(i, s) * params.Cond(s);
-                values.push_back(resistance
-                                     ? Div(Div(distance, params.Area), Checked(sum))
-                                     : Checked(Div(params.Area, distance) * Checked(sum)));
+                values.push_back(resistance ? Div(Div(distance, params.Area), Checked(sum))
+                                            : Checked(Div(params.Area, distance) * Checked(sum)));
             }
         }
         // Nothing fails from here on.

@@ -24,8 +24,7 @@ double SystemClock::SecondsSinceMidnight() {
     std::tm local{};
     localtime_r(&t, &local);
     double fraction =
-        static_cast<double>(duration_cast<microseconds>(now.time_since_epoch()).count() %
-                            1000000) /
+        static_cast<double>(duration_cast<microseconds>(now.time_since_epoch()).count() % 1000000) /
         1e6;
     return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
 }

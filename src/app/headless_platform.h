@@ -12,14 +12,14 @@ namespace quelm {
 
 // Keeps every message instead of showing it.
 class MessageLog : public MessageBox {
-public:
+  public:
     void Show(const std::string& text) override { messages.push_back(text); }
     std::vector<std::string> messages;
 };
 
 // Answers with the queued names, then with "" (cancelled).
 class ScriptedFileDialog : public FileDialog {
-public:
+  public:
     std::string OpenFileName(const std::string& filter) override;
     std::string SaveFileName(const std::string& filter) override;
     std::deque<std::string> names;
@@ -28,13 +28,13 @@ public:
 
 // The computer's local time of day.
 class SystemClock : public Clock {
-public:
+  public:
     double SecondsSinceMidnight() override;
 };
 
 // Counts the pointer changes and keeps the current shape.
 class CountingCursor : public Cursor {
-public:
+  public:
     void ShowWait() override {
         ++waits;
         waiting = true;

@@ -59,7 +59,9 @@ bool ProgramState::RunCommand(const std::string& item) {
     return true;
 }
 
-bool ProgramState::TransferParameters() { return quelm::TransferParameters(dialogs); }
+bool ProgramState::TransferParameters() {
+    return quelm::TransferParameters(dialogs);
+}
 
 bool ProgramState::ConvertOutputQuantity() {
     if (!TransferParameters()) return false;
@@ -106,8 +108,8 @@ ProgramState::PrivateSimulation ProgramState::MakePrivateSimulation() const {
         SimulationServices services;
         services.messages = &messages;
         services.overlap = overlap;
-        services.simulateDigital = [&messages](const ParameterSet& pp,
-                                               const MechanismTables& tt, CurveStore& ss) {
+        services.simulateDigital = [&messages](const ParameterSet& pp, const MechanismTables& tt,
+                                               CurveStore& ss) {
             return SimulateDigital(pp, tt, ss, messages);
         };
         services.convertOutputQuantity = [&p, &t, quantity, distance](CurveStore& ss) {

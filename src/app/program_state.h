@@ -40,7 +40,7 @@ struct Platform {
 };
 
 class ProgramState {
-public:
+  public:
     using Command = std::function<void()>;
 
     // Start-up: the forms are loaded, `Digital` is copied from the Mechanism dialog's box and
@@ -50,7 +50,7 @@ public:
     ProgramState(const ProgramState&) = delete;
     ProgramState& operator=(const ProgramState&) = delete;
 
-private:
+  private:
     // The headless services stand behind `platform` when none was given (declared first so
     // they outlive everything that points at them).
     MessageLog headlessMessages_;
@@ -58,7 +58,7 @@ private:
     SystemClock headlessClock_;
     CountingCursor headlessCursor_;
 
-public:
+  public:
     Platform platform;  // never null after construction
 
     // Records.
@@ -128,7 +128,7 @@ public:
                                                  CurveStore&, PlotLimits&, MessageBox&)>;
     PrivateSimulation MakePrivateSimulation() const;
 
-private:
+  private:
     std::map<std::string, Command> commands_;
 };
 

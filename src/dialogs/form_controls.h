@@ -34,7 +34,7 @@ class FormModel;
 
 // Properties every control has.
 class Control {
-public:
+  public:
     Control() = default;
     Control(const Control&) = delete;
     Control& operator=(const Control&) = delete;
@@ -52,11 +52,11 @@ public:
     // Wiring by the owning form (at construction).
     void Attach(FormModel* owner) { owner_ = owner; }
 
-protected:
+  protected:
     void Changed();
     FormModel* owner_ = nullptr;
 
-private:
+  private:
     bool visible_ = true;
     bool enabled_ = true;
     std::string toolTip_;
@@ -65,7 +65,7 @@ private:
 // A single-line text field. `heading` is the caption of the fixed label that stands by the
 // field in the dialog (empty when the field has none); it never changes.
 class TextBox : public Control {
-public:
+  public:
     const std::string& Text() const { return text_; }
     // Writes the text; runs the change handler when the text differs from the old one.
     void SetText(std::string text);
@@ -77,7 +77,7 @@ public:
 
     std::string heading;
 
-private:
+  private:
     std::string text_;
     bool editable_ = true;
     std::function<void()> onChange_;
@@ -85,18 +85,18 @@ private:
 
 // A label whose caption the program may change; a change runs its handler (if bound).
 class Label : public Control {
-public:
+  public:
     const std::string& Caption() const { return caption_; }
     void SetCaption(std::string caption);
     void OnChange(std::function<void()> handler) { onChange_ = std::move(handler); }
 
-private:
+  private:
     std::string caption_;
     std::function<void()> onChange_;
 };
 
 class CheckBox : public Control {
-public:
+  public:
     bool Value() const { return value_; }
     // Ticks or clears the box; runs the click handler when the tick changes.
     void SetValue(bool value);
@@ -104,7 +104,7 @@ public:
     void SetCaption(std::string caption);
     void OnClick(std::function<void()> handler) { onClick_ = std::move(handler); }
 
-private:
+  private:
     bool value_ = false;
     std::string caption_;
     std::function<void()> onClick_;
@@ -112,12 +112,12 @@ private:
 
 // One option of a group; selection goes through OptionArray::Select.
 class OptionButton : public Control {
-public:
+  public:
     bool Value() const { return value_; }
     const std::string& Caption() const { return caption_; }
     void SetCaption(std::string caption);
 
-private:
+  private:
     template <typename T, int Lo, int Hi>
     friend class OptionArrayBase;
     bool value_ = false;
@@ -127,7 +127,7 @@ private:
 // A drop-down list with fixed items. ListIndex is 0-based into the items; -1 = no item
 // selected, and then Text() is empty.
 class ComboBox : public Control {
-public:
+  public:
     const std::vector<std::string>& Items() const { return items_; }
     void SetItems(std::vector<std::string> items);
     int ListIndex() const { return listIndex_; }
@@ -137,34 +137,34 @@ public:
     std::string Text() const;
     void OnChange(std::function<void()> handler) { onChange_ = std::move(handler); }
 
-private:
+  private:
     std::vector<std::string> items_;
     int listIndex_ = -1;
     std::function<void()> onChange_;
 };
 
 class Frame : public Control {
-public:
+  public:
     const std::string& Caption() const { return caption_; }
     void SetCaption(std::string caption);
 
-private:
+  private:
     std::string caption_;
 };
 
 class CommandButton : public Control {
-public:
+  public:
     const std::string& Caption() const { return caption_; }
     void SetCaption(std::string caption);
 
-private:
+  private:
     std::string caption_;
 };
 
 // A control array addressed by the dialog's own index range Lo..Hi.
 template <typename T, int Lo, int Hi>
 class ControlArray {
-public:
+  public:
     static constexpr int kLower = Lo;
     static constexpr int kUpper = Hi;
 
@@ -175,7 +175,7 @@ public:
         for (T& item : items_) item.Attach(owner);
     }
 
-private:
+  private:
     static std::size_t Index(int i) {
         if (i < Lo || i > Hi) throw RunError(failure::kSubscript);
         return static_cast<std::size_t>(i - Lo);
@@ -185,7 +185,7 @@ private:
 
 template <typename T, int Lo, int Hi>
 class OptionArrayBase : public ControlArray<T, Lo, Hi> {
-public:
+  public:
     // Selects option i and clears the others of the group, then runs the click handler.
     void Select(int i);
     // The index of the first selected option, 0 when none is selected.
@@ -196,7 +196,7 @@ public:
     }
     void OnClick(std::function<void(int)> handler) { onClick_ = std::move(handler); }
 
-private:
+  private:
     std::function<void(int)> onClick_;
 };
 
@@ -206,7 +206,7 @@ using OptionArray = OptionArrayBase<OptionButton, Lo, Hi>;
 // The base of every form model: caption, visibility, the change counter and the listener.
 // Forms are neither copied nor moved: their controls' handlers refer to them.
 class FormModel {
-public:
+  public:
     explicit FormModel(std::string caption) : caption_(std::move(caption)) {}
     FormModel(const FormModel&) = delete;
     FormModel& operator=(const FormModel&) = delete;
@@ -224,11 +224,11 @@ public:
     void SetListener(std::function<void()> listener) { listener_ = std::move(listener); }
     void NotifyChanged();
 
-protected:
+  protected:
     // The form's activation routine (Form_Activate), run by Show.
     virtual void Activate() {}
 
-private:
+  private:
     std::string caption_;
     bool visible_ = false;
     std::uint64_t version_ = 0;

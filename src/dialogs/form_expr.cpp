@@ -20,14 +20,10 @@ struct BuiltInCaptions {
     const char* homo;
 };
 constexpr BuiltInCaptions kCaptions[8] = {
-    {{"A+ne=B", nullptr, nullptr}, nullptr},
-    {{"A+ne=B", "B+ne=C", nullptr}, nullptr},
-    {{"A+ne=B", "B+ne=C", "C+ne=D"}, nullptr},
-    {{"A+ne=B", "C+ne=D", nullptr}, nullptr},
-    {{"A+ne=B", nullptr, nullptr}, "C=A"},
-    {{"A+ne=B", nullptr, nullptr}, "B=C"},
-    {{"A+ne=B", nullptr, nullptr}, "B=A"},
-    {{"A+ne=B", nullptr, nullptr}, "C=A+pD"},
+    {{"A+ne=B", nullptr, nullptr}, nullptr},   {{"A+ne=B", "B+ne=C", nullptr}, nullptr},
+    {{"A+ne=B", "B+ne=C", "C+ne=D"}, nullptr}, {{"A+ne=B", "C+ne=D", nullptr}, nullptr},
+    {{"A+ne=B", nullptr, nullptr}, "C=A"},     {{"A+ne=B", nullptr, nullptr}, "B=C"},
+    {{"A+ne=B", nullptr, nullptr}, "B=A"},     {{"A+ne=B", nullptr, nullptr}, "C=A+pD"},
 };
 
 }  // namespace
@@ -163,10 +159,9 @@ bool FormExpr::Form_Activate() {
     for (int i = 1; i <= t.NCharge; ++i) chargeRow(i, true);
 
     auto chemRow = [this](int k, bool visible) {
-        for (Control* c : std::initializer_list<Control*>{&pl(k), &homo(k), &kb(k), &kf(k),
-                                                          &CheckFitted(kSlotKf - 1 + k),
-                                                          &CheckFitted(kSlotKb - 1 + k),
-                                                          &LabelKeq(k)})
+        for (Control* c : std::initializer_list<Control*>{
+                 &pl(k), &homo(k), &kb(k), &kf(k), &CheckFitted(kSlotKf - 1 + k),
+                 &CheckFitted(kSlotKb - 1 + k), &LabelKeq(k)})
             c->SetVisible(visible);
     };
     for (int k = 1; k <= 4; ++k) chemRow(k, false);
@@ -197,7 +192,9 @@ void FormExpr::cmdOK_Click() {
     if (OK()) Hide();
 }
 
-void FormExpr::Eze_Change(int) { C_Change(); }
+void FormExpr::Eze_Change(int) {
+    C_Change();
+}
 
 void FormExpr::kf_Change(int k) {
     double backward = ReadNumber(kb(k).Text());
@@ -210,7 +207,9 @@ void FormExpr::kf_Change(int k) {
     }
 }
 
-void FormExpr::kb_Change(int k) { kf_Change(k); }
+void FormExpr::kb_Change(int k) {
+    kf_Change(k);
+}
 
 void FormExpr::LabelKeq_Change(int) {
     for (int s = 1; s <= 6; ++s) C_Change();

@@ -35,57 +35,54 @@ struct Heading {
     const char* toolTip;
 };
 // The conductivity heading is a lambda in a symbol font followed by " (M/", an ohm sign, ")".
-inline constexpr Heading kSpeciesHeadings[] = {
-    {"", ""},
-    {"D (cm ²/s)", "diffusion coefficient"},
-    {"C anal (M)", "analytical concentration"},
-    {"C init (M)", "initial concentration"},
-    {"C fitted (M)", "fitted concentration"},
-    {"C min (M)", "mininum concentration"},
-    {"C max (M)", "maxinum concentration"},
-    {"λ (M/Ω)", "conductivity"}};
-inline constexpr Heading kHeteroHeadings[] = {
-    {"Reaction", "charge reaction"},
-    {"ks (cm/s)", "heterogeneous standard rate constant"},
-    {"ks fitted", ""},
-    {"ks min", ""},
-    {"ks max", ""},
-    {"α", "electron transfer coefficient"},
-    {"fitted", ""},
-    {"min", ""},
-    {"max", ""},
-    {"E° (V)", "standard electrode potential"},
-    {"E° fitted (V)", ""},
-    {"E° min", ""},
-    {"E° max (V)", ""}};
-inline constexpr Heading kHomoHeadings[] = {
-    {"Reaction", "chemical reaction"},
-    {"p", "stoichiometric number"},
-    {"kf", "forward chemical reaction rate constant"},
-    {"kf fitted", ""},
-    {"kf min", ""},
-    {"kf max", ""},
-    {"kb", "backward chemical reaction rate constant"},
-    {"kb fitted", ""},
-    {"kb min", ""},
-    {"kb max", ""},
-    {"Keq", "chemical equilibrium constant"}};
+inline constexpr Heading kSpeciesHeadings[] = {{"", ""},
+                                               {"D (cm ²/s)", "diffusion coefficient"},
+                                               {"C anal (M)", "analytical concentration"},
+                                               {"C init (M)", "initial concentration"},
+                                               {"C fitted (M)", "fitted concentration"},
+                                               {"C min (M)", "mininum concentration"},
+                                               {"C max (M)", "maxinum concentration"},
+                                               {"λ (M/Ω)", "conductivity"}};
+inline constexpr Heading kHeteroHeadings[] = {{"Reaction", "charge reaction"},
+                                              {"ks (cm/s)", "heterogeneous standard rate constant"},
+                                              {"ks fitted", ""},
+                                              {"ks min", ""},
+                                              {"ks max", ""},
+                                              {"α", "electron transfer coefficient"},
+                                              {"fitted", ""},
+                                              {"min", ""},
+                                              {"max", ""},
+                                              {"E° (V)", "standard electrode potential"},
+                                              {"E° fitted (V)", ""},
+                                              {"E° min", ""},
+                                              {"E° max (V)", ""}};
+inline constexpr Heading kHomoHeadings[] = {{"Reaction", "chemical reaction"},
+                                            {"p", "stoichiometric number"},
+                                            {"kf", "forward chemical reaction rate constant"},
+                                            {"kf fitted", ""},
+                                            {"kf min", ""},
+                                            {"kf max", ""},
+                                            {"kb", "backward chemical reaction rate constant"},
+                                            {"kb fitted", ""},
+                                            {"kb min", ""},
+                                            {"kb max", ""},
+                                            {"Keq", "chemical equilibrium constant"}};
 inline constexpr Heading kElectrolyteHeadings[] = {
     {"C (M)", "support electrolyte concentration"},
     {"λ (M/Ω)", "conductivity"},
     {"Vis (cm ²/s)", "kinematic viscosity of solution"}};
 
 class FormExpr : public FormModel {
-public:
+  public:
     explicit FormExpr(DialogContext& context);
 
     // Frame "Species", rows s = 1..6.
     Frame FrameSpecies;
-    ControlArray<Label, 1, 6> specie;    // "A" .. "F"
-    ControlArray<TextBox, 1, 6> D;       // "1e-5"
-    ControlArray<TextBox, 1, 6> C;       // "1e-3", then "0"
-    ControlArray<Label, 1, 6> Cinit;     // written by C_Change
-    ControlArray<TextBox, 0, 5> Cond;    // species s is Cond(s - 1)
+    ControlArray<Label, 1, 6> specie;  // "A" .. "F"
+    ControlArray<TextBox, 1, 6> D;     // "1e-5"
+    ControlArray<TextBox, 1, 6> C;     // "1e-3", then "0"
+    ControlArray<Label, 1, 6> Cinit;   // written by C_Change
+    ControlArray<TextBox, 0, 5> Cond;  // species s is Cond(s - 1)
 
     // Frame "Heterogeneous Reaction", rows i = 1..3.
     Frame FrameHetero;
@@ -97,7 +94,7 @@ public:
     // Frame "Homogeneous Reaction", rows k = 1..4.
     Frame FrameHomo;
     ControlArray<Label, 1, 4> homo;
-    ControlArray<ComboBox, 1, 4> pl;     // items "1" .. "4"
+    ControlArray<ComboBox, 1, 4> pl;  // items "1" .. "4"
     ControlArray<TextBox, 1, 4> kf;
     ControlArray<TextBox, 1, 4> kb;
     ControlArray<Label, 1, 4> LabelKeq;  // kf / kb, empty at start-up
@@ -146,10 +143,10 @@ public:
     // Raises RunError when a field is not a number or the result cannot be computed.
     double PreconcentrationFactor() const;
 
-protected:
+  protected:
     void Activate() override { Form_Activate(); }
 
-private:
+  private:
     DialogContext& context_;
 };
 

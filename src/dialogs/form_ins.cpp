@@ -28,11 +28,35 @@ bool IsNumber(const std::string& text) {
 }  // namespace
 
 FormIns::FormIns(DialogContext& context) : FormModel("Instrument"), context_(context) {
-    for (Control* c : std::initializer_list<Control*>{
-             &FrameInstrument, &Estart, &Eend, &Estep, &V, &td, &txttemp, &ComboScan, &TextF,
-             &tp, &Epulse, &Noise, &Cdl, &txtRu, &FrameElectrode, &ARE, &radius, &LabelLength,
-             &leng, &TextRrate, &TextDis, &CheckPreCon, &FramePre, &txtEPre, &txtTPre,
-             &txtPconst, &txtRStir, &txtTpreconst, &cmdOK})
+    for (Control* c : std::initializer_list<Control*>{&FrameInstrument,
+                                                      &Estart,
+                                                      &Eend,
+                                                      &Estep,
+                                                      &V,
+                                                      &td,
+                                                      &txttemp,
+                                                      &ComboScan,
+                                                      &TextF,
+                                                      &tp,
+                                                      &Epulse,
+                                                      &Noise,
+                                                      &Cdl,
+                                                      &txtRu,
+                                                      &FrameElectrode,
+                                                      &ARE,
+                                                      &radius,
+                                                      &LabelLength,
+                                                      &leng,
+                                                      &TextRrate,
+                                                      &TextDis,
+                                                      &CheckPreCon,
+                                                      &FramePre,
+                                                      &txtEPre,
+                                                      &txtTPre,
+                                                      &txtPconst,
+                                                      &txtRStir,
+                                                      &txtTpreconst,
+                                                      &cmdOK})
         c->Attach(this);
     optElectrode.Attach(this);
 
@@ -57,14 +81,10 @@ FormIns::FormIns(DialogContext& context) : FormModel("Instrument"), context_(con
     Epulse.Hide();
 
     FrameElectrode.SetCaption("Electrode");
-    const char* electrodes[8] = {"1)  Planar",
-                                 "2)  (Micro)Spherical",
-                                 "3)  (Micro)Hemispherical",
-                                 "4)  Microdisc",
-                                 "5)  (Micro)Cylindrical",
-                                 "6)  (Micro)Hemicylindrical",
-                                 "7)  Thin film",
-                                 "8)  Rotating disk"};
+    const char* electrodes[8] = {
+        "1)  Planar",    "2)  (Micro)Spherical",   "3)  (Micro)Hemispherical",
+        "4)  Microdisc", "5)  (Micro)Cylindrical", "6)  (Micro)Hemicylindrical",
+        "7)  Thin film", "8)  Rotating disk"};
     for (int i = 1; i <= 8; ++i) optElectrode(i).SetCaption(electrodes[i - 1]);
     optElectrode.Select(1);
     optElectrode(7).SetEnabled(false);  // digital simulation is on at start-up
@@ -145,7 +165,9 @@ void FormIns::cmdOK_Click() {
     if (OK()) Hide();
 }
 
-void FormIns::Form_Load() { ComboScan.SetListIndex(0); }
+void FormIns::Form_Load() {
+    ComboScan.SetListIndex(0);
+}
 
 void FormIns::Form_Activate() {
     switch (context_.params->Technique) {

@@ -24,31 +24,30 @@ namespace quelm {
 // above absolute zero. The rejected OK writes nothing.
 inline constexpr const char* kStepNotNumber =
     "Error: the potential step E step (V) is not a number.";
-inline constexpr const char* kScanRateNotNumber =
-    "Error: the scan rate v (V/s) is not a number.";
+inline constexpr const char* kScanRateNotNumber = "Error: the scan rate v (V/s) is not a number.";
 inline constexpr const char* kTemperatureTooLow =
     "Error: the temperature T ( °C) must be above absolute zero (-273.14 °C).";
 
 class FormIns : public FormModel {
-public:
+  public:
     explicit FormIns(DialogContext& context);
 
     Frame FrameInstrument;  // "Instrumental Parameters"
     TextBox Estart, Eend, Estep, V, td, txttemp;
-    ComboBox ComboScan;     // "single", "cycle", "2 cycles"
+    ComboBox ComboScan;  // "single", "cycle", "2 cycles"
     TextBox TextF, tp, Epulse, Noise, Cdl, txtRu;
 
-    Frame FrameElectrode;   // "Electrode"
+    Frame FrameElectrode;            // "Electrode"
     OptionArray<1, 8> optElectrode;  // 7 and 8 disabled while digital simulation is on
     TextBox ARE, radius;
-    Label LabelLength;      // "Length (cm)" or "Thick (cm)"
+    Label LabelLength;  // "Length (cm)" or "Thick (cm)"
     TextBox leng, TextRrate, TextDis;
 
-    CheckBox CheckPreCon;   // "Preconcentration", clear at start-up
-    Frame FramePre;         // hidden at start-up
+    CheckBox CheckPreCon;  // "Preconcentration", clear at start-up
+    Frame FramePre;        // hidden at start-up
     TextBox txtEPre, txtTPre, txtPconst, txtRStir, txtTpreconst;
 
-    CommandButton cmdOK;    // "OK"
+    CommandButton cmdOK;  // "OK"
 
     // Commits the Mechanism dialog (technique and mechanism), then copies the fields into the
     // parameter set and runs radius_Change. A potential step or scan rate that is not a
@@ -72,10 +71,10 @@ public:
     // Shows or hides the preconcentration frame, then runs the parameter transfer.
     void CheckPreCon_Click();
 
-protected:
+  protected:
     void Activate() override { Form_Activate(); }
 
-private:
+  private:
     DialogContext& context_;
 };
 

@@ -12,15 +12,15 @@
 namespace quelm {
 
 class FormMech : public FormModel {
-public:
+  public:
     explicit FormMech(DialogContext& context);
 
-    CheckBox CheckDigital;     // "Digital simulation", ticked at start-up
-    Frame Frame1;              // "Analytical Simulation", hidden at start-up
-    OptionArray<1, 8> mech;    // built-in mechanisms; only 1, 4 and 7 enabled
-    Frame Frame2;              // the user's scheme (no caption), shown at start-up
-    Label HeadingCharge;       // "Charge reaction"
-    Label HeadingChem;         // "Chemical reaction"
+    CheckBox CheckDigital;   // "Digital simulation", ticked at start-up
+    Frame Frame1;            // "Analytical Simulation", hidden at start-up
+    OptionArray<1, 8> mech;  // built-in mechanisms; only 1, 4 and 7 enabled
+    Frame Frame2;            // the user's scheme (no caption), shown at start-up
+    Label HeadingCharge;     // "Charge reaction"
+    Label HeadingChem;       // "Chemical reaction"
     // Charge row i reads charge(2i-1) + NEL(i) e = charge(2i).
     ControlArray<TextBox, 1, 6> charge;
     ControlArray<ComboBox, 1, 3> NEL;  // items "1", "2", "3"
@@ -28,7 +28,7 @@ public:
     ControlArray<TextBox, 1, 8> chem;
     // W + X = Y + Z row i reads chem2(4i-3) + chem2(4i-2) = chem2(4i-1) + chem2(4i).
     ControlArray<TextBox, 1, 12> chem2;
-    CommandButton Command1;    // "OK"
+    CommandButton Command1;  // "OK"
 
     // Selects the first item of every electron-number list.
     void Form_Load();
@@ -45,7 +45,7 @@ public:
     // The fields the compiler reads, as they stand.
     MechanismInput Input() const;
 
-private:
+  private:
     DialogContext& context_;
 };
 

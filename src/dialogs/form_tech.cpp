@@ -8,10 +8,9 @@ FormTech::FormTech(DialogContext& context) : FormModel("Techniques"), context_(c
     CmdOK.Attach(this);
 
     Frame1.SetCaption("Voltammetry");
-    const char* captions[] = {
-        "1)  Linear sweep and cyclic voltammetry", "2)  DC voltammetry",
-        "3)  Normal pulse voltammetry", "4)  Differential pulse voltammetry",
-        "5)  Square wave voltammetry"};
+    const char* captions[] = {"1)  Linear sweep and cyclic voltammetry", "2)  DC voltammetry",
+                              "3)  Normal pulse voltammetry", "4)  Differential pulse voltammetry",
+                              "5)  Square wave voltammetry"};
     for (int i = 1; i <= 5; ++i) optTech(i).SetCaption(captions[i - 1]);
     optTech.Select(1);
     CmdOK.SetCaption("OK");

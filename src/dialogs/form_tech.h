@@ -8,7 +8,7 @@
 namespace quelm {
 
 class FormTech : public FormModel {
-public:
+  public:
     explicit FormTech(DialogContext& context);
 
     Frame Frame1;               // "Voltammetry"
@@ -20,7 +20,7 @@ public:
     // The button: OK, then hide.
     void CmdOK_Click();
 
-private:
+  private:
     DialogContext& context_;
 };
 

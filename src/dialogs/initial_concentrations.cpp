@@ -18,8 +18,7 @@ std::string DisplayedConcentration(const std::string& text) {
     }
 }
 
-double EquilibriumExtent(double K, double cW, double cX, double cY, double cZ,
-                         bool fourSpecies) {
+double EquilibriumExtent(double K, double cW, double cX, double cY, double cZ, bool fourSpecies) {
     double a, b, c;
     if (!fourSpecies) {
         a = K;

@@ -26,12 +26,12 @@ inline constexpr const char* kTooManyChemReactions = "Error: chemical reaction n
 
 // A snapshot of the dialog fields the compiler reads (index 0 unused).
 struct MechanismInput {
-    bool digital = true;           // CheckDigital ticked
-    int selectedMech = 0;          // first selected option of mech(1..8); 0 = none
-    Table1<std::string, 6> charge;   // charge(1..6)
-    Table1<std::string, 3> NEL;      // text of NEL(1..3)
-    Table1<std::string, 8> chem;     // chem(1..8)
-    Table1<std::string, 12> chem2;   // chem2(1..12)
+    bool digital = true;            // CheckDigital ticked
+    int selectedMech = 0;           // first selected option of mech(1..8); 0 = none
+    Table1<std::string, 6> charge;  // charge(1..6)
+    Table1<std::string, 3> NEL;     // text of NEL(1..3)
+    Table1<std::string, 8> chem;    // chem(1..8)
+    Table1<std::string, 12> chem2;  // chem2(1..12)
 };
 
 // Writes `mechanism` (the parameter set's `Mechanism`), the counts and the link tables, and
