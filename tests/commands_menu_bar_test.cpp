@@ -51,8 +51,8 @@ TEST(MenuBar, MenusItemsCaptionsAndStartUpState) {
     }
     std::vector<std::string> menus;
     for (const MenuItem& m : bar.Menus()) menus.push_back(m.caption);
-    EXPECT_EQ(menus, (std::vector<std::string>{"&File", "&Input", "&Run", "&Display",
-                                               "&Analysis", "&Help"}));
+    EXPECT_EQ(menus, (std::vector<std::string>{"&File", "&Input", "&Run", "&Display", "&Analysis",
+                                               "&Help"}));
     auto commands = bar.CommandNames();
     EXPECT_EQ(commands.size(), 39u);
     EXPECT_EQ(commands.front(), "mnuSave");

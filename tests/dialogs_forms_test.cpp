@@ -22,7 +22,7 @@ TEST(FormTechAndMech, StartUpState) {
     EXPECT_TRUE(s.params.Digital);
     EXPECT_FALSE(s.formMech.Frame1.Visible());
     EXPECT_TRUE(s.formMech.Frame2.Visible());
-    EXPECT_FALSE(s.theoPeakEnabled);
+    EXPECT_FALSE(s.menuBar.Enabled("mnuTheoPeak"));
     EXPECT_EQ(s.formMech.mech.Selected(), 1);
     for (int i = 1; i <= 8; ++i)
         EXPECT_EQ(s.formMech.mech(i).Enabled(), i == 1 || i == 4 || i == 7);
@@ -47,7 +47,7 @@ TEST(FormTechAndMech, DigitalBoxSwitchesEverythingAndBack) {
     EXPECT_FALSE(s.params.Digital);
     EXPECT_TRUE(s.formMech.Frame1.Visible());
     EXPECT_FALSE(s.formMech.Frame2.Visible());
-    EXPECT_TRUE(s.theoPeakEnabled);
+    EXPECT_TRUE(s.menuBar.Enabled("mnuTheoPeak"));
     EXPECT_FALSE(s.formIns.txtRu.Enabled());
     EXPECT_TRUE(s.formIns.optElectrode(7).Enabled());
     EXPECT_TRUE(s.formIns.optElectrode(8).Enabled());
@@ -56,7 +56,7 @@ TEST(FormTechAndMech, DigitalBoxSwitchesEverythingAndBack) {
     EXPECT_TRUE(s.params.Digital);
     EXPECT_FALSE(s.formMech.Frame1.Visible());
     EXPECT_TRUE(s.formMech.Frame2.Visible());
-    EXPECT_FALSE(s.theoPeakEnabled);
+    EXPECT_FALSE(s.menuBar.Enabled("mnuTheoPeak"));
     EXPECT_TRUE(s.formIns.txtRu.Enabled());
     EXPECT_FALSE(s.formIns.optElectrode(8).Enabled());
     EXPECT_EQ(s.formIns.optElectrode.Selected(), 8);

@@ -32,9 +32,9 @@ TEST(FormOption, StartUpState) {
     EXPECT_EQ(f.YmaxText.Text, "1e-3");
     EXPECT_EQ(f.Label2.ToolTipText, "mininum X value");
     EXPECT_EQ(f.Label5.ToolTipText, "maxinum Y value");
-    for (bool shown : {f.XminText.Visible, f.XmaxText.Visible, f.YminText.Visible,
-                       f.YmaxText.Visible, f.Label2.Visible, f.Label3.Visible, f.Label4.Visible,
-                       f.Label5.Visible})
+    for (bool shown :
+         {f.XminText.Visible, f.XmaxText.Visible, f.YminText.Visible, f.YmaxText.Visible,
+          f.Label2.Visible, f.Label3.Visible, f.Label4.Visible, f.Label5.Visible})
         EXPECT_FALSE(shown);
     EXPECT_EQ(f.ComboY.Text(), "current I");
     EXPECT_EQ(f.ComboY.List.size(), 4u);

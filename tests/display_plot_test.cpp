@@ -107,8 +107,8 @@ TEST(PlotCurves, AutomaticRangesRoundToTheDecadeWithTitleAndLabels) {
         EXPECT_EQ(p.TextsAt(reversed ? 0.3 + 0.024 : -0.3 - 0.024), want);
 
         // x labels every 0.1 V under the frame, and the x title.
-        EXPECT_EQ(p.XLabels(), (std::vector<std::string>{"-0.3", "-0.2", "-0.1", "0.", "0.1",
-                                                          "0.2", "0.3"}));
+        EXPECT_EQ(p.XLabels(),
+                  (std::vector<std::string>{"-0.3", "-0.2", "-0.1", "0.", "0.1", "0.2", "0.3"}));
         bool xTitle = false;
         for (const PlacedText& t : texts)
             if (t.text == "E /V") xTitle = std::abs(t.x) < 1e-12 && t.y == lim.Ymin - 1e-6;
@@ -212,7 +212,8 @@ TEST(PlotCurves, SixthCurveHasNoLineStyleAndIsNotDrawn) {
 }
 
 TEST(PlotCurves, GridLinesStopShortOfTheUpperLimits) {
-    auto s = Store(10, 0.0, 0.4, 1, [](int i, int) { return 1e-3 * i; });  // y auto: -1e-3 .. 1.1e-2
+    auto s =
+        Store(10, 0.0, 0.4, 1, [](int i, int) { return 1e-3 * i; });  // y auto: -1e-3 .. 1.1e-2
     Plot p;
     p.options.SetTick(p.options.CheckGrid, true);
     p.Draw(*s);
@@ -253,11 +254,11 @@ TEST(PlotCurves, ZeroRangeReportsNoDataAndDrawsNothing) {
 TEST(PlotCurves, OtherArithmeticFailuresEndTheDrawingSilently) {
     struct Case {
         const char* name;
-        double x1;           // X runs 0 .. x1
-        const char* ymin;    // manual y limits, or nullptr for automatic
+        double x1;         // X runs 0 .. x1
+        const char* ymin;  // manual y limits, or nullptr for automatic
         const char* ymax;
         bool reversed;
-        int xLabels;         // x labels drawn before the failure
+        int xLabels;  // x labels drawn before the failure
     };
     const Case cases[] = {
         {"x range below 0.05 has no x tick", 0.04, nullptr, nullptr, true, 0},

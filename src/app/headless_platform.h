@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "display/plot_output.h"
 #include "model/platform.h"
 
 namespace quelm {
@@ -46,6 +47,15 @@ class CountingCursor : public Cursor {
     int waits = 0;
     int restores = 0;
     bool waiting = false;
+};
+
+// Counts the copies and printouts of the plot.
+class CountingPlotOutput : public PlotOutput {
+public:
+    void CopyPlot() override { ++copies; }
+    void PrintPlot() override { ++prints; }
+    int copies = 0;
+    int prints = 0;
 };
 
 }  // namespace quelm

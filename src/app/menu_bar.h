@@ -17,7 +17,7 @@ struct MenuItem {
 };
 
 class MenuBar {
-public:
+  public:
     // The program's menus in their start-up state.
     MenuBar();
 
@@ -36,7 +36,7 @@ public:
     int Version() const { return version_; }
     std::function<void()> OnChange;
 
-private:
+  private:
     MenuItem& Item(const std::string& name);
     std::vector<MenuItem> menus_;
     int version_ = 0;

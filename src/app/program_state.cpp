@@ -1,8 +1,10 @@
 #include "app/program_state.h"
 
 #include "analytic/output_quantity.h"
+#include "app/commands.h"
 #include "dialogs/parameter_transfer.h"
 #include "digital/simulate_digital.h"
+#include "display/plot_curves.h"
 #include "model/number_text.h"
 
 namespace quelm {
@@ -18,6 +20,8 @@ ProgramState::ProgramState(Platform given)
     if (!platform.files) platform.files = &headlessFiles_;
     if (!platform.clock) platform.clock = &headlessClock_;
     if (!platform.cursor) platform.cursor = &headlessCursor_;
+    if (!platform.plot) platform.plot = &headlessPlot_;
+    if (!platform.plotOutput) platform.plotOutput = &headlessPlotOutput_;
 
     dialogs.params = &params;
     dialogs.tables = &tables;
@@ -26,8 +30,12 @@ ProgramState::ProgramState(Platform given)
     dialogs.formMech = &formMech;
     dialogs.formIns = &formIns;
     dialogs.formExpr = &formExpr;
-    dialogs.flipTheoPeak = [this] { theoPeakEnabled = !theoPeakEnabled; };
-    enableCurveMenus = [this] { curveMenusEnabled = true; };
+    dialogs.flipTheoPeak = [this] { menuBar.FlipEnabled("mnuTheoPeak"); };
+    enableCurveMenus = [this] {
+        menuBar.SetEnabled("mnuDisplay", true);
+        menuBar.SetEnabled("mnuData", true);
+    };
+    plotCurves = [this] { PlotCurves(*store, formOption, *platform.plot, *platform.messages); };
     formOption.ShowCurves = [this] { ShowCurves(); };
     simulateCurve = [this] { SimulateProgramCurve(*platform.messages); };
 
@@ -46,6 +54,7 @@ ProgramState::ProgramState(Platform given)
         formExpr.Show();
     });
     RegisterCommand("mnuSimulate", [this] { Simulate(); });
+    RegisterMenuCommands(*this);
 }
 
 void ProgramState::RegisterCommand(const std::string& item, Command command) {
@@ -135,7 +144,7 @@ void ProgramState::Simulate() {
     ShowCurves();
     if (enableCurveMenus) enableCurveMenus();
     platform.cursor->Restore();
-    params.ElapsedTime = platform.clock->SecondsSinceMidnight() - start;
+    params.ElapsedTime = ElapsedSeconds(start, platform.clock->SecondsSinceMidnight());
 }
 
 }  // namespace quelm

@@ -16,12 +16,16 @@
 
 #include "analytic/simulate_curve.h"
 #include "app/headless_platform.h"
+#include "app/menu_bar.h"
 #include "dialogs/dialog_context.h"
 #include "dialogs/form_expr.h"
 #include "dialogs/form_ins.h"
 #include "dialogs/form_mech.h"
 #include "dialogs/form_tech.h"
+#include "display/drawing_surface.h"
 #include "display/form_option.h"
+#include "display/plot_output.h"
+#include "display/recording_surface.h"
 #include "display/text_output.h"
 #include "model/curve_store.h"
 #include "model/mechanism.h"
@@ -31,12 +35,15 @@
 namespace quelm {
 
 // The platform services; any left null is replaced by a headless one owned by the state
-// (MessageLog, ScriptedFileDialog, SystemClock, CountingCursor).
+// (MessageLog, ScriptedFileDialog, SystemClock, CountingCursor, RecordingSurface,
+// CountingPlotOutput).
 struct Platform {
     MessageBox* messages = nullptr;
     FileDialog* files = nullptr;
     Clock* clock = nullptr;
     Cursor* cursor = nullptr;
+    DrawingSurface* plot = nullptr;   // the plot window's drawing surface
+    PlotOutput* plotOutput = nullptr; // clipboard and printer
 };
 
 class ProgramState {
@@ -57,6 +64,8 @@ class ProgramState {
     ScriptedFileDialog headlessFiles_;
     SystemClock headlessClock_;
     CountingCursor headlessCursor_;
+    RecordingSurface headlessPlot_;
+    CountingPlotOutput headlessPlotOutput_;
 
   public:
     Platform platform;  // never null after construction
@@ -77,16 +86,19 @@ class ProgramState {
     FormOption formOption;
     PlotLimits& limits() { return formOption.Limits; }
 
-    // Main-window state until the menu bar model takes it over: whether mnuDisplay and
-    // mnuData are enabled (after the first simulation or import) and whether mnuTheoPeak is.
-    bool curveMenusEnabled = false;
-    bool theoPeakEnabled = false;
-    // Enables mnuDisplay and mnuData.
+    // The main window's menus with their enabled states; the About window's text.
+    MenuBar menuBar;
+    ResultText aboutText;
+    // Enables mnuDisplay and mnuData (after the first simulation or import).
     std::function<void()> enableCurveMenus;
-    // PlotCurves of the store (FirstPoint, LastPoint, X, Y, LineStyle); empty = no plot.
+    // PlotCurves of the store (FirstPoint, LastPoint, X, Y, LineStyle) on platform.plot;
+    // empty = no plot.
     std::function<void()> plotCurves;
+    // Ends the program at once, without a question (the desktop layer quits); empty = the
+    // command does nothing.
+    std::function<void()> exitProgram;
 
-    // Commands by menu item name.
+    // Commands by menu item name: the one dispatcher of the window's menus and of scripts.
     void RegisterCommand(const std::string& item, Command command);
     // Runs the command; false when no command has that name.
     bool RunCommand(const std::string& item);
@@ -107,8 +119,8 @@ class ProgramState {
 
     // The Simulate command: clock and hourglass; the Chemicals dialog's OK (rows rebuilt,
     // parameter transfer); the simulation; ShowCurves; the curve menus enabled; the cursor
-    // restored; ElapsedTime = the seconds it took. A rejected transfer abandons the command
-    // before anything is simulated, and ElapsedTime keeps its value.
+    // restored; ElapsedTime = the seconds it took (across midnight too). A rejected transfer
+    // abandons the command before anything is simulated, and ElapsedTime keeps its value.
     void Simulate();
     // The simulation itself (step 4 of the command): SimulateProgramCurve with the message
     // box of the platform. Replaceable, e.g. by a test.

@@ -17,7 +17,7 @@
 namespace quelm {
 
 class FormOption {
-public:
+  public:
     struct CheckBox {
         std::string Caption;
         std::string ToolTipText;
@@ -100,7 +100,7 @@ public:
     void Show();
     void Hide();
 
-private:
+  private:
     void Changed();
     int version_ = 0;
 };

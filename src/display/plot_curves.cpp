@@ -24,7 +24,7 @@ void Steps(double start, double step, Condition holds, Body body) {
 
 // The powers of ten the y axis is scaled by, 1e-15 .. 1e6, plus the bound above the last.
 constexpr double kPowers[] = {1e-15, 1e-14, 1e-13, 1e-12, 1e-11, 1e-10, 1e-9, 1e-8,
-                              1e-7,  1e-6,  1e-5,  1e-4,  1e-3,  1e-2,  1e-1,  1e0,
+                              1e-7,  1e-6,  1e-5,  1e-4,  1e-3,  1e-2,  1e-1, 1e0,
                               1e1,   1e2,   1e3,   1e4,   1e5,   1e6,   1e7};
 
 }  // namespace
@@ -147,36 +147,44 @@ PlotFrame PlotCurves(const CurveStore& store, FormOption& options, DrawingSurfac
 
         const double xTick = Div(xRange, RoundToInt(10.0 * xRange));
         frame.XTick = xTick;
-        Steps(lim.Xmin, xTick, [&](double x) { return x <= lim.Xmax; }, [&](double x) {
-            surface.Line(x, lim.Ymin, x, lim.Ymin + 0.02 * yRange);
-            surface.MoveTo(x, lim.Ymin);
-            surface.Text(FormatNumber(x, "0.##"));
-        });
+        Steps(
+            lim.Xmin, xTick, [&](double x) { return x <= lim.Xmax; },
+            [&](double x) {
+                surface.Line(x, lim.Ymin, x, lim.Ymin + 0.02 * yRange);
+                surface.MoveTo(x, lim.Ymin);
+                surface.Text(FormatNumber(x, "0.##"));
+            });
 
         if (!reversed) {
             const double yTick = Div(lim.Ymax, RoundToInt(Div(lim.Ymax, decade)));
             frame.YTick = yTick;
-            Steps(lim.Ymin, yTick, [&](double y) { return y <= lim.Ymax; }, [&](double y) {
-                surface.Line(lim.Xmin, y, lim.Xmin + 0.01 * xRange, y);
-                surface.MoveTo(lim.Xmin - 0.04 * xRange, y);
-                surface.Text(FormatNumber(Div(y, decade), "0"));
-            });
+            Steps(
+                lim.Ymin, yTick, [&](double y) { return y <= lim.Ymax; },
+                [&](double y) {
+                    surface.Line(lim.Xmin, y, lim.Xmin + 0.01 * xRange, y);
+                    surface.MoveTo(lim.Xmin - 0.04 * xRange, y);
+                    surface.Text(FormatNumber(Div(y, decade), "0"));
+                });
         } else {
             const double yTick = Div(lim.Ymin, RoundToInt(Div(lim.Ymin, decade)));
             frame.YTick = yTick;
-            Steps(lim.Ymax, -yTick, [&](double y) { return y >= lim.Ymin; }, [&](double y) {
-                surface.Line(lim.Xmax, y, lim.Xmax - 0.01 * xRange, y);
-                surface.MoveTo(lim.Xmax + 0.04 * xRange, y);
-                surface.Text(FormatNumber(Div(y, decade), "0"));
-            });
+            Steps(
+                lim.Ymax, -yTick, [&](double y) { return y >= lim.Ymin; },
+                [&](double y) {
+                    surface.Line(lim.Xmax, y, lim.Xmax - 0.01 * xRange, y);
+                    surface.MoveTo(lim.Xmax + 0.04 * xRange, y);
+                    surface.Text(FormatNumber(Div(y, decade), "0"));
+                });
         }
 
         if (options.Grid) {
-            Steps(lim.Xmin, xTick, [&](double x) { return x < lim.Xmax; },
-                  [&](double x) { surface.Line(x, lim.Ymin, x, lim.Ymax); });
+            Steps(
+                lim.Xmin, xTick, [&](double x) { return x < lim.Xmax; },
+                [&](double x) { surface.Line(x, lim.Ymin, x, lim.Ymax); });
             const double t = Div(lim.Ymax, RoundToInt(Div(lim.Ymax, decade)));
-            Steps(lim.Ymin, t, [&](double y) { return y < lim.Ymax; },
-                  [&](double y) { surface.Line(lim.Xmin, y, lim.Xmax, y); });
+            Steps(
+                lim.Ymin, t, [&](double y) { return y < lim.Ymax; },
+                [&](double y) { surface.Line(lim.Xmin, y, lim.Xmax, y); });
         }
         frame.complete = true;
     } catch (const RunError&) {

@@ -10,6 +10,8 @@ void RecordingSurface::Add(DrawCall::Kind kind, double a, double b, double c, do
 }
 
 void RecordingSurface::Clear() {
+    calls_.clear();
+    ++drawings_;
     dash_ = LineDash::kSolid;
     Add(DrawCall::Kind::kClear, 0, 0, 0, 0);
 }
@@ -23,7 +25,9 @@ void RecordingSurface::SetLineStyle(LineDash dash) {
     Add(DrawCall::Kind::kLineStyle, 0, 0, 0, 0);
 }
 
-void RecordingSurface::Pixel(double x, double y) { Add(DrawCall::Kind::kPixel, x, y, 0, 0); }
+void RecordingSurface::Pixel(double x, double y) {
+    Add(DrawCall::Kind::kPixel, x, y, 0, 0);
+}
 
 void RecordingSurface::Line(double x1, double y1, double x2, double y2) {
     Add(DrawCall::Kind::kLine, x1, y1, x2, y2);
@@ -65,14 +69,30 @@ std::vector<PlacedText> RecordingSurface::Texts() const {
 void RecordingSurface::ReplayOn(DrawingSurface& target) const {
     for (const DrawCall& c : calls_) {
         switch (c.kind) {
-            case DrawCall::Kind::kClear: target.Clear(); break;
-            case DrawCall::Kind::kScale: target.SetScale(c.a, c.b, c.c, c.d); break;
-            case DrawCall::Kind::kLineStyle: target.SetLineStyle(c.dash); break;
-            case DrawCall::Kind::kPixel: target.Pixel(c.a, c.b); break;
-            case DrawCall::Kind::kLine: target.Line(c.a, c.b, c.c, c.d); break;
-            case DrawCall::Kind::kRectangle: target.Rectangle(c.a, c.b, c.c, c.d); break;
-            case DrawCall::Kind::kMoveTo: target.MoveTo(c.a, c.b); break;
-            case DrawCall::Kind::kText: target.Text(c.text); break;
+            case DrawCall::Kind::kClear:
+                target.Clear();
+                break;
+            case DrawCall::Kind::kScale:
+                target.SetScale(c.a, c.b, c.c, c.d);
+                break;
+            case DrawCall::Kind::kLineStyle:
+                target.SetLineStyle(c.dash);
+                break;
+            case DrawCall::Kind::kPixel:
+                target.Pixel(c.a, c.b);
+                break;
+            case DrawCall::Kind::kLine:
+                target.Line(c.a, c.b, c.c, c.d);
+                break;
+            case DrawCall::Kind::kRectangle:
+                target.Rectangle(c.a, c.b, c.c, c.d);
+                break;
+            case DrawCall::Kind::kMoveTo:
+                target.MoveTo(c.a, c.b);
+                break;
+            case DrawCall::Kind::kText:
+                target.Text(c.text);
+                break;
         }
     }
 }

@@ -1,4 +1,6 @@
-// A drawing surface that keeps every call, for tests and for replaying a drawing.
+// A drawing surface that keeps the calls of the current drawing, for tests, for headless runs
+// and for replaying a drawing. Clear starts a new drawing: the calls before it are dropped
+// (so a long headless run does not pile up old drawings) and the drawings are counted.
 #pragma once
 
 #include <string>
@@ -25,7 +27,7 @@ struct PlacedText {
 };
 
 class RecordingSurface : public DrawingSurface {
-public:
+  public:
     void Clear() override;
     void SetScale(double left, double top, double right, double bottom) override;
     void SetLineStyle(LineDash dash) override;
@@ -35,7 +37,10 @@ public:
     void MoveTo(double x, double y) override;
     void Text(const std::string& text) override;
 
+    // The calls since the last Clear, that Clear first.
     const std::vector<DrawCall>& Calls() const { return calls_; }
+    // How many times the surface was cleared: one per drawing.
+    int Drawings() const { return drawings_; }
     int Count(DrawCall::Kind kind) const;
     // The calls of one kind, in order.
     std::vector<DrawCall> Of(DrawCall::Kind kind) const;
@@ -43,13 +48,14 @@ public:
     // Replays every call onto another surface.
     void ReplayOn(DrawingSurface& target) const;
 
-private:
+  private:
     void Add(DrawCall::Kind kind, double a, double b, double c, double d, std::string text = {});
 
     std::vector<DrawCall> calls_;
     LineDash dash_ = LineDash::kSolid;
     double textX_ = 0.0;
     double textY_ = 0.0;
+    int drawings_ = 0;
 };
 
 }  // namespace quelm

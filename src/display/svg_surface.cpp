@@ -22,10 +22,18 @@ std::string Escape(const std::string& text) {
     std::string out;
     for (char ch : text) {
         switch (ch) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
             default:
                 // Control characters are not allowed in XML text.
                 if (static_cast<unsigned char>(ch) >= 0x20 || ch == '\t') out += ch;
@@ -54,7 +62,9 @@ void SvgSurface::SetScale(double left, double top, double right, double bottom) 
     bottom_ = bottom;
 }
 
-void SvgSurface::SetLineStyle(LineDash dash) { dash_ = dash; }
+void SvgSurface::SetLineStyle(LineDash dash) {
+    dash_ = dash;
+}
 
 double SvgSurface::Px(double x) const {
     return right_ == left_ ? 0.0 : (x - left_) / (right_ - left_) * width_;
@@ -71,14 +81,13 @@ std::string SvgSurface::StrokeAttributes() const {
 }
 
 void SvgSurface::Pixel(double x, double y) {
-    elements_.push_back("<rect x=\"" + Num(std::floor(Px(x))) + "\" y=\"" +
-                        Num(std::floor(Py(y))) + "\" width=\"1\" height=\"1\" fill=\"black\"/>");
+    elements_.push_back("<rect x=\"" + Num(std::floor(Px(x))) + "\" y=\"" + Num(std::floor(Py(y))) +
+                        "\" width=\"1\" height=\"1\" fill=\"black\"/>");
 }
 
 void SvgSurface::Line(double x1, double y1, double x2, double y2) {
     elements_.push_back("<line x1=\"" + Num(Px(x1)) + "\" y1=\"" + Num(Py(y1)) + "\" x2=\"" +
-                        Num(Px(x2)) + "\" y2=\"" + Num(Py(y2)) + "\"" + StrokeAttributes() +
-                        "/>");
+                        Num(Px(x2)) + "\" y2=\"" + Num(Py(y2)) + "\"" + StrokeAttributes() + "/>");
 }
 
 void SvgSurface::Rectangle(double x1, double y1, double x2, double y2) {

@@ -10,7 +10,7 @@
 namespace quelm {
 
 class SvgSurface : public DrawingSurface {
-public:
+  public:
     explicit SvgSurface(int width = 640, int height = 480);
 
     void Clear() override;
@@ -25,7 +25,7 @@ public:
     // The whole document: a white page with every element drawn since the last Clear.
     std::string Svg() const;
 
-private:
+  private:
     double Px(double x) const;
     double Py(double y) const;
     std::string StrokeAttributes() const;

@@ -1,0 +1,30 @@
+// The main window's commands that belong to no engine, and the wiring of the engines'
+// commands into the program state's dispatcher, by menu item name.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace quelm {
+
+class ProgramState;
+
+// Registers every menu command whose engine exists (called once by the program state).
+void RegisterMenuCommands(ProgramState& state);
+// Option, Plot, Next Curve, Time, Clear, About.
+void RegisterDisplayCommands(ProgramState& state);
+// The X and Y scaling items and the curve transforms.
+void RegisterCurveCommands(ProgramState& state);
+// Import, Export, Export Plot, Copy to Clipboard, Print, Exit.
+void RegisterFileCommands(ProgramState& state);
+
+// The seconds between two clock readings of seconds since midnight; a command that runs
+// across midnight reads a smaller end than start and gets end + 86400 - start.
+double ElapsedSeconds(double start, double end);
+
+// The About window's lines.
+std::vector<std::string> AboutLines();
+
+inline constexpr const char* kSvgFilter = "svg|*.svg|all|*.*";
+
+}  // namespace quelm

@@ -1,0 +1,59 @@
+#include "app/commands.h"
+#include "app/program_state.h"
+
+namespace quelm {
+
+namespace {
+constexpr int kMajorVersion = 4;
+constexpr int kMinorVersion = 0;
+constexpr double kSecondsPerDay = 86400.0;
+}  // namespace
+
+void RegisterMenuCommands(ProgramState& state) {
+    RegisterDisplayCommands(state);
+    RegisterCurveCommands(state);
+    RegisterFileCommands(state);
+}
+
+double ElapsedSeconds(double start, double end) {
+    double elapsed = end - start;
+    return elapsed < 0.0 ? elapsed + kSecondsPerDay : elapsed;
+}
+
+std::vector<std::string> AboutLines() {
+    const std::string stars(56, '*');
+    return {stars, "Quelm " + std::to_string(kMajorVersion) + "." + std::to_string(kMinorVersion),
+            "Simulation of voltammograms and separation of overlapped peaks.",
+            "Please read document QuelmDoc.htm for help.", stars};
+}
+
+void RegisterDisplayCommands(ProgramState& state) {
+    ProgramState* s = &state;
+    s->RegisterCommand("mnuOption", [s] { s->formOption.Show(); });
+    s->RegisterCommand("mnuPlot", [s] {
+        if (s->plotCurves) s->plotCurves();
+    });
+    s->RegisterCommand("mnuNextCurve", [s] {
+        CurveStore& store = *s->store;
+        store.CurrentCurve = store.CurrentCurve < store.CurveCount ? store.CurrentCurve + 1 : 1;
+        s->resultText.ShowResults();
+        s->resultText.PrintResults(
+            {PrintItem::Text("Curve Number is "), PrintItem::Number(store.CurrentCurve)});
+    });
+    s->RegisterCommand("mnuTime", [s] {
+        s->resultText.ShowResults();
+        // Before any timed command the time is empty: nothing stands between "time = " and "s".
+        PrintItem time = s->params.ElapsedTime ? PrintItem::Number(*s->params.ElapsedTime)
+                                               : PrintItem::Empty(';');
+        s->resultText.PrintResults({PrintItem::Text("time = "), time, PrintItem::Text("s")});
+    });
+    s->RegisterCommand("mnuClear", [s] { s->resultText.ClearResults(); });
+    s->RegisterCommand("mnuAbout", [s] {
+        s->aboutText.ShowResults();
+        s->aboutText.ClearResults();
+        for (const std::string& line : AboutLines())
+            s->aboutText.PrintResults({PrintItem::Text(line)});
+    });
+}
+
+}  // namespace quelm

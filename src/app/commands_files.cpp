@@ -1,0 +1,46 @@
+#include <string>
+
+#include "app/commands.h"
+#include "app/program_state.h"
+#include "display/plot_curves.h"
+#include "display/svg_surface.h"
+#include "files/csv.h"
+#include "files/safe_file.h"
+
+namespace quelm {
+
+void RegisterFileCommands(ProgramState& state) {
+    ProgramState* s = &state;
+    s->RegisterCommand("mnuImport", [s] {
+        ImportContext context{*s->platform.files,
+                              *s->platform.messages,
+                              s->resultText,
+                              s->params.FitMode,
+                              s->formOption.overlap.Value,
+                              [s](const std::string& estart, const std::string& estep) {
+                                  s->formIns.Estart.SetText(estart);
+                                  s->formIns.Estep.SetText(estep);
+                              }};
+        if (!ImportCurve(*s->store, context)) return;
+        if (s->plotCurves) s->plotCurves();
+        s->resultText.ShowResults();
+        if (s->enableCurveMenus) s->enableCurveMenus();
+    });
+    s->RegisterCommand("mnuExport", [s] { ExportCurve(*s->store, *s->platform.files); });
+    s->RegisterCommand("mnuExportPlot", [s] {
+        const std::string path = s->platform.files->SaveFileName(kSvgFilter);
+        if (path.empty()) return;
+        SvgSurface svg;
+        PlotFrame frame = PlotCurves(*s->store, s->formOption, svg, *s->platform.messages);
+        if (!frame.ranged) return;  // "Error: No data!" was shown; no file is written
+        if (!ReplaceFileContent(path, svg.Svg()))
+            s->platform.messages->Show("Export Plot Error: cannot write " + path);
+    });
+    s->RegisterCommand("mnuCopyto", [s] { s->platform.plotOutput->CopyPlot(); });
+    s->RegisterCommand("mnuPrint", [s] { s->platform.plotOutput->PrintPlot(); });
+    s->RegisterCommand("mnuExit", [s] {
+        if (s->exitProgram) s->exitProgram();
+    });
+}
+
+}  // namespace quelm

@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/commands.h"
+#include "app/program_state.h"
+#include "model/number_text.h"
+
+namespace quelm {
+namespace {
+
+using Kind = DrawCall::Kind;
+using Lines = std::vector<std::string>;
+
+class ScriptedClock : public Clock {
+  public:
+    std::deque<double> readings;
+    double SecondsSinceMidnight() override {
+        double t = readings.empty() ? 0.0 : readings.front();
+        if (!readings.empty()) readings.pop_front();
+        return t;
+    }
+};
+
+// A program state on headless services, with a stand-in for the simulation engine: it places
+// the curve by the slot rule and writes a peak of height `height` over 121 points from 0.3 V
+// to -0.3 V into the total current column, as the driver does.
+struct Program {
+    MessageLog messages;
+    ScriptedFileDialog files;
+    ScriptedClock clock;
+    CountingCursor cursor;
+    RecordingSurface plot;
+    CountingPlotOutput output;
+    ProgramState s{Platform{&messages, &files, &clock, &cursor, &plot, &output}};
+    double height = 1e-5;
+    bool waitingDuringSimulation = false;
+
+    Program() {
+        s.simulateCurve = [this] {
+            waitingDuringSimulation = cursor.waiting;
+            CurveStore& store = *s.store;
+            SelectCurveSlot(store, s.params.FitMode, s.formOption.overlap.Value);
+            store.NP = 121;
+            store.FirstPoint = 1;
+            store.LastPoint = 121;
+            const int total = s.tables.NCharge + 1;
+            for (int i = 1; i <= 121; ++i) {
+                store.X(i) = 0.3 - 0.005 * (i - 1);
+                store.W(i, total) = height * std::exp(-std::pow((store.X(i) - 0.1) / 0.05, 2));
+                store.Y(i, store.CurrentCurve) = store.W(i, total);
+            }
+        };
+    }
+    Lines Results() const { return s.resultText.Lines(); }
+    void Run(const std::string& item) { ASSERT_TRUE(s.RunCommand(item)) << item; }
+};
+
+TEST(Commands, CurveMenusOpenWithTheFirstSimulation) {
+    Program p;
+    EXPECT_FALSE(p.s.menuBar.Available("mnuPlot"));
+    EXPECT_FALSE(p.s.menuBar.Available("mnuSemi"));
+    p.clock.readings = {100.0, 101.25};
+    p.Run("mnuSimulate");
+    EXPECT_TRUE(p.s.menuBar.Available("mnuPlot"));
+    EXPECT_TRUE(p.s.menuBar.Available("mnu1000Y"));
+    EXPECT_FALSE(p.s.menuBar.Available("mnuTheoPeak"));  // follows the digital box only
+    EXPECT_TRUE(p.waitingDuringSimulation);
+    EXPECT_EQ(p.cursor.waits, 1);
+    EXPECT_EQ(p.cursor.restores, 1);
+    EXPECT_FALSE(p.cursor.waiting);
+    EXPECT_EQ(p.plot.Drawings(), 1);
+    EXPECT_DOUBLE_EQ(*p.s.params.ElapsedTime, 1.25);
+    EXPECT_TRUE(p.messages.messages.empty()) << p.messages.messages.front();
+    // The plot shows the simulated curve: rounded to its decade, reversed x axis.
+    EXPECT_DOUBLE_EQ(p.s.formOption.Limits.Ymax, 2e-5);
+    EXPECT_EQ(p.plot.Texts().at(0).text, "I /A  1E-5");
+}
+
+TEST(Commands, ScriptOfScalingNextCurveAndTime) {
+    Program p;
+    p.s.formOption.SetTick(p.s.formOption.overlap, true);
+    p.clock.readings = {10.0, 10.5, 20.0, 20.25, 30.0, 32.0};
+    for (double h : {1e-5, 2e-5, 3e-5}) {
+        p.height = h;
+        p.Run("mnuSimulate");
+    }
+    CurveStore& store = *p.s.store;
+    ASSERT_EQ(store.CurveCount, 3);
+    ASSERT_EQ(store.CurrentCurve, 3);
+    const auto before = store.Y;
+    const auto xBefore = store.X;
+    int drawings = p.plot.Drawings();
+
+    p.Run("mnuMinusY");
+    EXPECT_EQ(store.Y(61, 3), -before(61, 3));
+    EXPECT_EQ(store.Y(61, 2), before(61, 2));  // only the current curve
+    p.Run("mnuMinusY");
+    EXPECT_TRUE(store.Y == before);  // exactly restored
+    EXPECT_EQ(p.plot.Drawings(), drawings + 2);
+
+    p.Run("mnu01X");
+    EXPECT_EQ(p.plot.Drawings(), drawings + 3);  // one redraw after all 121 values
+    for (int i = 1; i <= 121; ++i) ASSERT_EQ(store.X(i), xBefore(i) * 0.1) << i;
+    EXPECT_EQ(store.X(122), 0.0);
+    EXPECT_DOUBLE_EQ(p.s.formOption.Limits.Xmax, 0.03);
+
+    for (int k = 0; k < 4; ++k) p.Run("mnuNextCurve");
+    p.Run("mnuTime");
+    EXPECT_EQ(p.Results(), (Lines{"Curve Number is  1 ", "Curve Number is  2 ",
+                                  "Curve Number is  3 ", "Curve Number is  1 ", "time =  2 s"}));
+    EXPECT_TRUE(p.s.resultText.Visible());
+    p.Run("mnuClear");
+    EXPECT_TRUE(p.Results().empty());
+}
+
+TEST(Commands, NextCurveWithOneCurveStaysAndTimeBeforeAnyRunIsEmpty) {
+    Program p;
+    p.Run("mnuTime");
+    p.clock.readings = {0.0, 0.0};
+    p.Run("mnuSimulate");
+    p.Run("mnuNextCurve");
+    p.Run("mnuNextCurve");
+    EXPECT_EQ(p.Results(), (Lines{"time = s", "Curve Number is  1 ", "Curve Number is  1 "}));
+}
+
+TEST(Commands, ElapsedTimeAcrossMidnightIsPositive) {
+    struct Case {
+        double start, end, elapsed;
+    };
+    const Case cases[] = {{86399.5, 1.0, 1.5}, {100.0, 100.0, 0.0}, {3600.0, 3612.5, 12.5}};
+    for (const Case& k : cases) EXPECT_DOUBLE_EQ(ElapsedSeconds(k.start, k.end), k.elapsed);
+    Program p;
+    p.clock.readings = {86399.0, 0.5};
+    p.Run("mnuSimulate");
+    EXPECT_DOUBLE_EQ(*p.s.params.ElapsedTime, 1.5);
+}
+
+TEST(Commands, ScalingThatOverflowsLeavesTheCurveAndSaysWhy) {
+    Program p;
+    p.Run("mnuSimulate");
+    CurveStore& store = *p.s.store;
+    store.Y(5, 1) = 1e306;
+    const auto before = store.Y;
+    int drawings = p.plot.Drawings();
+    p.Run("mnu1000Y");
+    EXPECT_TRUE(store.Y == before);
+    EXPECT_EQ(p.plot.Drawings(), drawings);
+    EXPECT_EQ(p.messages.messages, Lines{"1000Y Error: Overflow"});
+}
+
+TEST(Commands, AboutClearsItsWindowAndPrintsTheVersion) {
+    Program p;
+    p.Run("mnuAbout");
+    p.Run("mnuAbout");
+    const Lines& about = p.s.aboutText.Lines();
+    ASSERT_EQ(about.size(), 5u);
+    EXPECT_EQ(about[1], "Quelm 4.0");
+    EXPECT_EQ(about[3], "Please read document QuelmDoc.htm for help.");
+    EXPECT_EQ(about[0], about[4]);
+    EXPECT_EQ(about[0].find_first_not_of('*'), std::string::npos);
+    EXPECT_TRUE(p.s.aboutText.Visible());
+    EXPECT_TRUE(p.Results().empty());
+}
+
+class CommandFiles : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ =
+            std::filesystem::temp_directory_path() /
+            ("quelm_commands_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    std::string Path(const char* name) const { return (dir_ / name).string(); }
+    static std::string Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    std::filesystem::path dir_;
+};
+
+TEST_F(CommandFiles, ExportThenImportAddsTheCurveAndOpensTheMenus) {
+    Program writer;
+    writer.Run("mnuSimulate");
+    writer.files.names = {Path("curve.csv")};
+    writer.Run("mnuExport");
+
+    Program reader;
+    reader.files.names = {"", Path("curve.csv")};
+    reader.Run("mnuImport");  // cancelled: an error, nothing opens
+    EXPECT_FALSE(reader.s.menuBar.Available("mnuPlot"));
+    EXPECT_EQ(reader.plot.Drawings(), 0);
+    ASSERT_EQ(reader.messages.messages.size(), 1u);
+    EXPECT_EQ(reader.messages.messages[0].rfind("ReadData Error: ", 0), 0u);
+
+    reader.Run("mnuImport");
+    EXPECT_TRUE(reader.s.menuBar.Available("mnuPlot"));
+    EXPECT_EQ(reader.plot.Drawings(), 1);
+    EXPECT_TRUE(reader.s.resultText.Visible());
+    EXPECT_EQ(reader.s.store->NP, 121);
+    EXPECT_NEAR(reader.s.store->Y(61, 1), writer.s.store->Y(61, 1), 1e-14 * 1e-5);  // 15 digits
+    EXPECT_EQ(reader.s.formIns.Estart.Text(), ".3");
+    EXPECT_EQ(reader.s.formIns.Estep.Text(), NumberText(std::abs(writer.s.store->X(2) - 0.3)));
+    EXPECT_EQ(reader.files.filters, (Lines{"csv|*.csv|all|*.*", "csv|*.csv|all|*.*"}));
+}
+
+TEST_F(CommandFiles, ExportPlotWritesTheDrawingAsSvg) {
+    Program p;
+    p.files.names = {Path("empty.svg")};
+    p.Run("mnuExportPlot");  // nothing simulated: no data, no file
+    EXPECT_EQ(p.messages.messages, Lines{"Error: No data!"});
+    EXPECT_FALSE(std::filesystem::exists(Path("empty.svg")));
+
+    p.Run("mnuSimulate");
+    p.files.names = {Path("plot.svg"), ""};
+    p.Run("mnuExportPlot");
+    p.Run("mnuExportPlot");  // cancelled
+    std::string svg = Read(Path("plot.svg"));
+    EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+    EXPECT_NE(svg.find(">I /A  1E-5</text>"), std::string::npos);
+    EXPECT_NE(svg.find(">E /V</text>"), std::string::npos);
+    EXPECT_EQ(p.files.filters.back(), "svg|*.svg|all|*.*");
+
+    p.files.names = {Path("no_such_folder/plot.svg")};
+    p.Run("mnuExportPlot");
+    EXPECT_EQ(p.messages.messages.back(),
+              "Export Plot Error: cannot write " + Path("no_such_folder/plot.svg"));
+}
+
+TEST(Commands, CopyPrintAndEveryCommandIsAMenuItem) {
+    Program p;
+    p.Run("mnuCopyto");
+    p.Run("mnuPrint");
+    p.Run("mnuPrint");
+    EXPECT_EQ(p.output.copies, 1);
+    EXPECT_EQ(p.output.prints, 2);
+    int exits = 0;
+    p.s.exitProgram = [&] { ++exits; };
+    p.Run("mnuExit");
+    EXPECT_EQ(exits, 1);
+    p.Run("mnuOption");
+    EXPECT_TRUE(p.s.formOption.Visible);
+
+    auto items = p.s.menuBar.CommandNames();
+    for (const auto& [name, command] : p.s.Commands())
+        EXPECT_NE(std::find(items.begin(), items.end(), name), items.end()) << name;
+    EXPECT_FALSE(p.s.RunCommand("mnuNoSuchItem"));
+}
+
+}  // namespace
+}  // namespace quelm
