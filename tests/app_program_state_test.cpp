@@ -33,7 +33,7 @@ TEST(SimulateCommand, RunsTheFrameInOrder) {
     s.plotCurves = [&] { steps.push_back("plot"); };
     ASSERT_TRUE(s.RunCommand("mnuSimulate"));
     EXPECT_EQ(steps, (std::vector<std::string>{"simulate, waiting", "plot"}));
-    EXPECT_TRUE(s.curveMenusEnabled);
+    EXPECT_TRUE(s.menuBar.Enabled("mnuDisplay") && s.menuBar.Enabled("mnuData"));
     EXPECT_FALSE(f.cursor.waiting);
     EXPECT_EQ(f.cursor.waits, 1);
     ASSERT_TRUE(s.params.ElapsedTime.has_value());
@@ -50,7 +50,7 @@ TEST(SimulateCommand, RejectedTransferAbandonsTheCommand) {
     ASSERT_TRUE(s.RunCommand("mnuSimulate"));
     EXPECT_FALSE(simulated);
     EXPECT_EQ(f.log.messages, std::vector<std::string>{kScanRateNotNumber});
-    EXPECT_FALSE(s.curveMenusEnabled);
+    EXPECT_FALSE(s.menuBar.Enabled("mnuDisplay") || s.menuBar.Enabled("mnuData"));
     EXPECT_FALSE(s.params.ElapsedTime.has_value());
     EXPECT_FALSE(f.cursor.waiting);
 }
