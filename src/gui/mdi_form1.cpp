@@ -18,10 +18,25 @@
 #include "gui/qt_drawing_surface.h"
 
 namespace quelm::gui {
+namespace {
+
+// Copy and Print take the plot window's persistent image.
+class WindowPlotOutput : public PlotOutput {
+public:
+    explicit WindowPlotOutput(FormPlot* plot) : plot_(plot) {}
+    void CopyPlot() override { CopyImageToClipboard(plot_->Image()); }
+    void PrintPlot() override { PrintImageOnDefaultPrinter(plot_->Image()); }
+
+private:
+    FormPlot* plot_;
+};
+
+}  // namespace
 
 MDIForm1::MDIForm1(ProgramState& state, QWidget* parent)
     : QMainWindow(parent),
       state_(state),
+      menus_(state.menuBar),
       area_(new QMdiArea(this)),
       plot_(new FormPlot),
       result_(new FormResult),
@@ -37,6 +52,9 @@ MDIForm1::MDIForm1(ProgramState& state, QWidget* parent)
     resultWindow_ = AddChild(result_, QRect(720, 0, 440, 560));
     result_->Bind(state_.resultText);
     connect(result_, &FormResult::showRequested, this, &MDIForm1::ShowResult);
+    state_.aboutText.SetListener(
+        {[this](const std::string& line) { about_->PrintLine(QString::fromStdString(line)); },
+         [this] { about_->Clear(); }, [this] { about_->show(); }});
 
     surface_ = std::make_unique<QtDrawingSurface>(
         [this]() -> QImage& { return plot_->Image(); }, [this] { plot_->Present(); },
@@ -63,7 +81,10 @@ MDIForm1::MDIForm1(ProgramState& state, QWidget* parent)
 
 MDIForm1::~MDIForm1() {
     state_.plotCurves = nullptr;
+    state_.exitProgram = nullptr;
+    state_.platform.plotOutput = previousPlotOutput_;
     state_.resultText.SetListener({});
+    state_.aboutText.SetListener({});
 }
 
 QMdiSubWindow* MDIForm1::AddChild(QWidget* child, const QRect& geometry) {
@@ -78,13 +99,11 @@ QMdiSubWindow* MDIForm1::AddChild(QWidget* child, const QRect& geometry) {
 }
 
 void MDIForm1::RegisterWindowCommands() {
-    // Commands that only the window can carry out; the state keeps any it already has.
-    auto add = [this](const std::string& item, std::function<void()> command) {
-        if (!state_.Commands().count(item)) state_.RegisterCommand(item, std::move(command));
-    };
-    add("mnuCopyto", [this] { CopyImageToClipboard(plot_->Image()); });
-    add("mnuPrint", [this] { PrintImageOnDefaultPrinter(plot_->Image()); });
-    add("mnuExit", [this] { close(); });
+    // What only the window can carry out: the state's Copy, Print and Exit commands call it.
+    plotOutput_ = std::make_unique<WindowPlotOutput>(plot_);
+    previousPlotOutput_ = state_.platform.plotOutput;
+    state_.platform.plotOutput = plotOutput_.get();
+    state_.exitProgram = [this] { close(); };
 }
 
 void MDIForm1::Dispatch(const std::string& item) {
@@ -94,10 +113,6 @@ void MDIForm1::Dispatch(const std::string& item) {
 }
 
 void MDIForm1::RefreshAll() {
-    // The state keeps whether the curve menus and the theoretical peak are available.
-    menus_.SetEnabled("mnuDisplay", state_.curveMenusEnabled);
-    menus_.SetEnabled("mnuData", state_.curveMenusEnabled);
-    menus_.SetEnabled("mnuTheoPeak", state_.theoPeakEnabled);
     if (menuView_) menuView_->Refresh();
     for (FormView* view : std::initializer_list<FormView*>{techView_, mechView_, insView_,
                                                            exprView_})

@@ -15,6 +15,7 @@ class QMdiArea;
 class QMdiSubWindow;
 
 namespace quelm {
+class PlotOutput;
 class ProgramState;
 }
 
@@ -61,7 +62,7 @@ private:
     void DrawPlot();
 
     ProgramState& state_;
-    MenuBar menus_;
+    MenuBar& menus_;  // the state's menu bar
     QMdiArea* area_;
     FormPlot* plot_;
     FormResult* result_;
@@ -69,6 +70,8 @@ private:
     QMdiSubWindow* plotWindow_ = nullptr;
     QMdiSubWindow* resultWindow_ = nullptr;
     std::unique_ptr<QtDrawingSurface> surface_;
+    std::unique_ptr<PlotOutput> plotOutput_;
+    PlotOutput* previousPlotOutput_ = nullptr;
     MenuView* menuView_ = nullptr;
     FormTechView* techView_ = nullptr;
     FormMechView* mechView_ = nullptr;
