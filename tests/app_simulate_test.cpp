@@ -47,7 +47,7 @@ TEST(SimulateCommand, AnalyticLinearSweepFromTheInitialState) {
     const ParameterSet& p = f.state.params;
     double expected = 0.4463 * kFaraday * 1 * 9.996e-7 * std::sqrt(p.f * 0.01 * 1e-5);
     EXPECT_NEAR(f.PeakOf(1), expected, 0.02 * expected);
-    EXPECT_TRUE(f.state.curveMenusEnabled);
+    EXPECT_TRUE(f.state.menuBar.Enabled("mnuDisplay") && f.state.menuBar.Enabled("mnuData"));
 }
 
 TEST(SimulateCommand, OverlapFillsFiveCurvesThenStartsAgain) {
@@ -84,7 +84,7 @@ TEST(SimulateCommand, TemperatureAtAbsoluteZeroSimulatesNothing) {
     ASSERT_TRUE(f.state.RunCommand("mnuSimulate"));
     EXPECT_EQ(f.log.messages, std::vector<std::string>{kTemperatureTooLow});
     EXPECT_EQ(f.store.NP, 0);
-    EXPECT_FALSE(f.state.curveMenusEnabled);
+    EXPECT_FALSE(f.state.menuBar.Enabled("mnuDisplay") || f.state.menuBar.Enabled("mnuData"));
 }
 
 TEST(SimulateCommand, ImportedCurveSurvivesThePlotOptionsOk) {
