@@ -1,0 +1,137 @@
+// A simulation as a person runs it: dialogs filled in their windows, Simulate from the menu,
+// the curve in the store and on the plot.
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+#include "app/headless_platform.h"
+#include "app/program_state.h"
+#include "gui/desktop.h"
+#include "gui/form_plot.h"
+#include "gui/mdi_form1.h"
+
+using namespace quelm;
+using namespace quelm::gui;
+
+namespace {
+
+int DarkPixels(const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128) ++count;
+    return count;
+}
+
+}  // namespace
+
+class GuiSimulateTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        messages_ = std::make_unique<MessageLog>();
+        cursor_ = std::make_unique<CountingCursor>();
+        desktop_ = std::make_unique<Desktop>(
+            Platform{messages_.get(), nullptr, nullptr, cursor_.get()});
+        desktop_->Window().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&desktop_->Window()));
+    }
+    void cleanup() { desktop_.reset(); }
+
+    void SimulateFromTheMenuDrawsTheCurve();
+    void ResizedPlotIsDrawnAgain();
+
+private:
+    MDIForm1& Main() { return desktop_->Window(); }
+    ProgramState& State() { return desktop_->State(); }
+    template <class T>
+    T* Find(const char* dialog, const char* name) {
+        QWidget* window = Main().findChild<QWidget*>(QString::fromLatin1(dialog));
+        T* widget = window ? window->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+        if (!widget) qFatal("no widget %s in %s", name, dialog);
+        return widget;
+    }
+    QAction* Item(const char* name) {
+        QAction* action = Main().findChild<QAction*>(QString::fromLatin1(name));
+        if (!action) qFatal("no menu item %s", name);
+        return action;
+    }
+    void Simulate() {
+        // Through the Run menu as a person opens it.
+        QMenu* run = Main().findChild<QMenu*>("mnuRun");
+        QVERIFY(run->actions().contains(Item("mnuSimulate")));
+        Item("mnuSimulate")->trigger();
+    }
+
+    std::unique_ptr<MessageLog> messages_;
+    std::unique_ptr<CountingCursor> cursor_;
+    std::unique_ptr<Desktop> desktop_;
+};
+
+void GuiSimulateTest::SimulateFromTheMenuDrawsTheCurve() {
+    QVERIFY(!Item("mnuDisplay")->isEnabled());
+    QVERIFY(!Item("mnuData")->isEnabled());
+
+    Item("mnuInstrument")->trigger();
+    auto* step = Find<QLineEdit>("FormIns", "Estep");
+    step->setFocus();
+    step->selectAll();
+    QTest::keyClicks(step, "0.01");
+
+    Item("mnuMechamism")->trigger();
+    QTest::keyClick(Find<QCheckBox>("FormMech", "CheckDigital"), Qt::Key_Space);
+    QVERIFY(!State().params.Digital);
+
+    Item("mnuTech")->trigger();
+    QTest::keyClick(Find<QRadioButton>("FormTech", "optTech_2"), Qt::Key_Space);
+    QTest::mouseClick(Find<QPushButton>("FormTech", "CmdOK"), Qt::LeftButton);
+
+    Simulate();
+    for (const std::string& message : messages_->messages) qWarning("%s", message.c_str());
+    QVERIFY(messages_->messages.empty());
+
+    const CurveStore& store = *State().store;
+    QCOMPARE(State().params.Technique, 2);
+    QCOMPARE(store.CurveCount, 1);
+    QVERIFY(store.LastPoint > store.FirstPoint);
+    QCOMPARE(store.X(store.FirstPoint), 0.3);
+    QVERIFY(qAbs(store.X(store.FirstPoint + 1) - 0.29) < 1e-12);  // the typed step
+    double largest = 0.0;
+    for (int i = store.FirstPoint; i <= store.LastPoint; ++i)
+        largest = std::max(largest, qAbs(store.Y(i, store.CurrentCurve)));
+    QVERIFY(largest > 1e-7);  // a wave, not an empty column
+
+    FormPlot* plot = Main().Plot();
+    QVERIFY(plot->isVisible());
+    QCOMPARE(plot->Image().size(), plot->size());
+    QVERIFY(DarkPixels(plot->Image()) > 500);
+
+    QVERIFY(Item("mnuDisplay")->isEnabled());
+    QVERIFY(Item("mnuData")->isEnabled());
+    QCOMPARE(cursor_->waits, cursor_->restores);
+    QVERIFY(cursor_->waits >= 1);
+}
+
+void GuiSimulateTest::ResizedPlotIsDrawnAgain() {
+    Simulate();
+    QVERIFY(messages_->messages.empty());
+    FormPlot* plot = Main().Plot();
+    QWidget* child = plot->parentWidget();
+    child->resize(child->width() + 120, child->height() + 60);
+    QTRY_COMPARE(plot->Image().size(), plot->size());
+    // The new image holds the whole plot again, not a blank or a cut-off copy.
+    const QImage& image = plot->Image();
+    QVERIFY(DarkPixels(image) > 500);
+    int rightmost = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128) rightmost = std::max(rightmost, x);
+    QVERIFY(rightmost > image.width() * 3 / 4);
+}
+
+QTEST_MAIN(GuiSimulateTest)
+#include "gui_simulate_test.moc"
