@@ -12,14 +12,7 @@ struct SimulationObjective::Copy {
     MechanismTables mech;
     std::unique_ptr<CurveStore> store = std::make_unique<CurveStore>();
     PlotLimits limits;
-
-    void Take(const ParameterSet& p, const MechanismTables& t, const CurveStore& s,
-              const PlotLimits& l) {
-        params = p;
-        mech = t;
-        *store = s;
-        limits = l;
-    }
+    bool ready = false;  // the store has been taken from the program's
 };
 
 int HardwareThreads() {
@@ -62,24 +55,42 @@ void SimulationObjective::SimulateEach(std::span<const ParamVector> points, int 
 
 // Returns false when the batch has to be run serially instead; the program's records are
 // then back in the state they had before the batch.
+//
+// The copies' stores are taken from the program's store once per fit: every simulation of a
+// fit writes the same parts of a store (the same points, the same columns), so what a copy
+// holds outside them stays what the program's store holds there.
 bool SimulationObjective::RunParallel(std::span<const ParamVector> points, int m,
                                       std::span<CurveVector> curves) {
+    if (!pool_) {
+        pool_ = std::make_unique<WorkerPool>(threads_ - 1);
+        for (int w = 0; w < pool_->Size(); ++w) copies_.push_back(std::make_unique<Copy>());
+    }
+    if (pool_->Size() == 0) return false;
     const std::size_t last = points.size() - 1;
-    const std::size_t workers = std::min(static_cast<std::size_t>(threads_ - 1), last);
-
-    if (!snapshot_) snapshot_ = std::make_unique<Copy>();
-    snapshot_->Take(records_.params, records_.mech, records_.store, records_.limits);
-    while (copies_.size() < workers) copies_.push_back(std::make_unique<Copy>());
+    const bool firstBatch = !snapshot_;
+    if (firstBatch) {
+        snapshot_ = std::make_unique<Copy>();
+        *snapshot_->store = records_.store;
+    }
+    snapshot_->params = records_.params;
+    snapshot_->mech = records_.mech;
+    snapshot_->limits = records_.limits;
 
     // One flag per simulation: it reported a message or raised.
     std::vector<char> spoilt(points.size(), 0);
     std::atomic<std::size_t> next{0};
     const Copy& snapshot = *snapshot_;
-    auto work = [&](Copy& copy) {
+    pool_->Start([&](int worker) {
+        Copy& copy = *copies_[static_cast<std::size_t>(worker)];
         try {
-            copy.Take(snapshot.params, snapshot.mech, *snapshot.store, snapshot.limits);
+            if (firstBatch) *copy.store = *snapshot.store;
+            copy.ready = copy.ready || firstBatch;
+            if (!copy.ready) return;
+            copy.params = snapshot.params;
+            copy.mech = snapshot.mech;
+            copy.limits = snapshot.limits;
         } catch (...) {
-            // Nothing simulated on this copy; the others take its share.
+            copy.ready = false;  // the other threads take its share
             return;
         }
         for (std::size_t j = next++; j < last; j = next++) {
@@ -93,16 +104,11 @@ bool SimulationObjective::RunParallel(std::span<const ParamVector> points, int m
                 spoilt[j] = 1;
             }
         }
-    };
+    });
 
-    std::vector<std::thread> threads;
-    threads.reserve(workers);
-    try {
-        for (std::size_t w = 0; w < workers; ++w) threads.emplace_back(work, std::ref(*copies_[w]));
-    } catch (...) {
-        // Too few threads available: the started ones and this thread share the batch.
-    }
-
+    // Meanwhile this thread keeps what a serial rerun would start from, then simulates the
+    // batch's last point on the program's records.
+    if (!firstBatch) *snapshot_->store = records_.store;
     RecordingMessageBox lastBox;
     try {
         WriteVector(records_.params, points[last]);
@@ -112,19 +118,16 @@ bool SimulationObjective::RunParallel(std::span<const ParamVector> points, int m
     } catch (...) {
         spoilt[last] = 1;
     }
-    if (threads.empty()) work(*copies_[0]);
-    for (std::thread& t : threads) t.join();
+    pool_->Wait();
 
     const bool clean = next.load() >= last &&
                        std::none_of(spoilt.begin(), spoilt.end(), [](char s) { return s != 0; });
-    if (!clean) {
-        records_.params = snapshot.params;
-        records_.mech = snapshot.mech;
-        records_.store = *snapshot.store;
-        records_.limits = snapshot.limits;
-        return false;
-    }
-    return true;
+    if (clean) return true;
+    records_.params = snapshot.params;
+    records_.mech = snapshot.mech;
+    records_.store = *snapshot.store;
+    records_.limits = snapshot.limits;
+    return false;
 }
 
 }  // namespace quelm

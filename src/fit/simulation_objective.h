@@ -2,10 +2,10 @@
 // parameter set, the curve is simulated and read back from the current curve of the store.
 //
 // The 2n simulations of a Jacobian are independent. With more than one thread they run on
-// private copies of the records (each thread its own ParameterSet, MechanismTables,
-// CurveStore and PlotLimits), while the calling thread simulates the last one on the
-// program's records, so the records end as a serial run leaves them. A batch in which any
-// simulation reported a message or failed is thrown away and run again serially on the
+// private copies of the records (each thread of the fit its own ParameterSet,
+// MechanismTables, CurveStore and PlotLimits), while the calling thread simulates the last
+// one on the program's records, so the records end as a serial run leaves them. A batch in which
+// any simulation reported a message or failed is thrown away and run again serially on the
 // program's records, so messages and the curves of failed simulations are exactly those of
 // a serial run.
 #pragma once
@@ -17,6 +17,7 @@
 
 #include "fit/fit_vector.h"
 #include "fit/marquardt.h"
+#include "fit/worker_pool.h"
 #include "model/curve_store.h"
 #include "model/mechanism.h"
 #include "model/parameters.h"
@@ -78,6 +79,7 @@ class SimulationObjective : public FitModel {
     int threads_;
     std::unique_ptr<Copy> snapshot_;
     std::vector<std::unique_ptr<Copy>> copies_;
+    std::unique_ptr<WorkerPool> pool_;  // last: its threads stop before the copies go
 };
 
 }  // namespace quelm
