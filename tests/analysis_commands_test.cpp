@@ -71,5 +71,28 @@ TEST(AnalysisCommands, TheoreticalPeakReadsTheDialogsAsTheyStand) {
     EXPECT_TRUE(f.log.messages.empty());
 }
 
+TEST(AnalysisCommands, SimulatedReversibleCycleThroughTheMenu) {
+    Fixture f;
+    f.state.formMech.CheckDigital.SetValue(false);
+    f.state.formIns.ComboScan.SetListIndex(1);  // "cycle"
+    ASSERT_TRUE(f.state.RunCommand("mnuSimulate"));
+    ASSERT_TRUE(f.state.RunCommand("mnuFindPeak"));
+    ASSERT_TRUE(f.state.RunCommand("mnuTheoPeak"));
+    ASSERT_TRUE(f.log.messages.empty()) << f.log.messages.front();
+    ASSERT_EQ(f.Lines().size(), 9u) << ::testing::PrintToString(f.Lines());
+
+    auto numberAfter = [](const std::string& line, const std::string& label) {
+        const auto at = line.find(label);
+        return at == std::string::npos ? NAN : std::stod(line.substr(at + label.size()));
+    };
+    const double ipSimulated = numberAfter(f.Lines()[1], "Ip = ");
+    const double ipTheory = numberAfter(f.Lines()[7], "Ip = ");
+    EXPECT_NEAR(numberAfter(f.Lines()[4], "Ep2 - Ep1 = "), 0.06, 1e-9);
+    EXPECT_NEAR(numberAfter(f.Lines()[3], "I pc/I pa = "), 1.0, 0.03);
+    EXPECT_EQ(f.Lines()[6], "Theoretical limiting current:");
+    EXPECT_EQ(f.Lines()[7].substr(0, 25), "Rev Peak  1 : Ep = 0.0715");
+    EXPECT_NEAR(ipSimulated / ipTheory, 1.0, 0.01);
+}
+
 }  // namespace
 }  // namespace quelm
