@@ -169,6 +169,82 @@ TEST(Commands, AboutClearsItsWindowAndPrintsTheVersion) {
     EXPECT_TRUE(p.Results().empty());
 }
 
+TEST(Commands, TransformsChangeTheCurrentCurveAndRedraw) {
+    Program p;
+    p.s.formOption.SetTick(p.s.formOption.overlap, true);
+    p.Run("mnuSimulate");
+    p.Run("mnuSimulate");
+    CurveStore& store = *p.s.store;
+    const auto original = store.Y;
+
+    p.Run("mnuIntegral");
+    p.Run("mnuSemi");
+    const auto twoSteps = store.Y;
+    store.Y = original;
+    int drawings = p.plot.Drawings();
+    p.Run("mnuSemiInte");
+    EXPECT_TRUE(store.Y == twoSteps);
+    EXPECT_EQ(p.plot.Drawings(), drawings + 1);
+    for (int i = 1; i <= 121; ++i) ASSERT_EQ(store.Y(i, 1), original(i, 1)) << i;
+    EXPECT_NE(store.Y(61, 2), original(61, 2));
+
+    store.Y = original;
+    p.Run("mnuDerivative");
+    EXPECT_LT(store.Y(61, 2), 0.0);  // the falling side of the peak, scanned downwards
+    EXPECT_TRUE(p.messages.messages.empty());
+}
+
+TEST(Commands, TransformThatFailsLeavesTheCurveAsItWas) {
+    Program p;
+    p.Run("mnuSimulate");
+    CurveStore& store = *p.s.store;
+    store.X(2) = store.X(1);  // no step: the semi-derivative cannot divide
+    const auto before = store.Y;
+    const int drawings = p.plot.Drawings();
+    for (const char* item : {"mnuSemiInte", "mnuSemi", "mnuDerivative"}) p.Run(item);
+    EXPECT_TRUE(store.Y == before);
+    EXPECT_EQ(p.plot.Drawings(), drawings);
+    EXPECT_EQ(p.messages.messages, (Lines{"Semi-intergrate Error: Division by zero",
+                                          "Semi-differentiate Error: Division by zero",
+                                          "Differentiate Error: Division by zero"}));
+}
+
+// The same script on the real simulation of the start-up experiment (a digital linear sweep
+// of A + e = B from 0.3 V to -0.3 V).
+TEST(Commands, ScriptOnTheStartUpSimulation) {
+    MessageLog messages;
+    ScriptedClock clock;
+    RecordingSurface plot;
+    ProgramState s{Platform{&messages, nullptr, &clock, nullptr, &plot}};
+    s.formOption.SetTick(s.formOption.overlap, true);
+    clock.readings = {50.0, 50.5, 60.0, 60.5, 70.0, 70.75};
+    for (int k = 0; k < 3; ++k) ASSERT_TRUE(s.RunCommand("mnuSimulate"));
+    ASSERT_TRUE(messages.messages.empty()) << messages.messages.front();
+    CurveStore& store = *s.store;
+    EXPECT_EQ(store.NP, 121);
+    EXPECT_EQ(store.CurveCount, 3);
+    EXPECT_DOUBLE_EQ(store.X(1), 0.3);
+    EXPECT_DOUBLE_EQ(store.X(121), -0.3);
+    double peak = 0.0;
+    for (int i = 1; i <= 121; ++i) peak = std::max(peak, store.Y(i, 3));
+    EXPECT_GT(peak, 1e-7);  // a reduction current flows
+    EXPECT_TRUE(s.menuBar.Available("mnuNextCurve"));
+    EXPECT_EQ(plot.Drawings(), 3);
+    const double decade = std::pow(10.0, std::floor(std::log10(peak)));
+    EXPECT_EQ(plot.Texts().at(0).text, "I /A  " + FormatNumber(decade, "0E-0"));
+
+    const auto y = store.Y;
+    for (const char* item : {"mnuMinusY", "mnuMinusY", "mnu01X"}) ASSERT_TRUE(s.RunCommand(item));
+    EXPECT_TRUE(store.Y == y);
+    EXPECT_DOUBLE_EQ(store.X(1), 0.03);
+    EXPECT_EQ(plot.Drawings(), 6);
+    for (int k = 0; k < 4; ++k) ASSERT_TRUE(s.RunCommand("mnuNextCurve"));
+    ASSERT_TRUE(s.RunCommand("mnuTime"));
+    EXPECT_EQ(s.resultText.Lines(),
+              (Lines{"Curve Number is  1 ", "Curve Number is  2 ", "Curve Number is  3 ",
+                     "Curve Number is  1 ", "time =  .75 s"}));
+}
+
 class CommandFiles : public ::testing::Test {
   protected:
     void SetUp() override {

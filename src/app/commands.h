@@ -9,7 +9,8 @@ namespace quelm {
 
 class ProgramState;
 
-// Registers every menu command whose engine exists (called once by the program state).
+// Registers every menu command whose engine exists (called once by the program state),
+// the analysis commands included.
 void RegisterMenuCommands(ProgramState& state);
 // Option, Plot, Next Curve, Time, Clear, About.
 void RegisterDisplayCommands(ProgramState& state);

@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/transforms.h"
 #include "app/commands.h"
 #include "app/program_state.h"
 #include "model/run_error.h"
@@ -35,10 +36,50 @@ void ScaleColumn(int NP, double factor, Cell cell) {
     for (int i = 1; i <= NP; ++i) cell(i) = scaled[static_cast<std::size_t>(i - 1)];
 }
 
+struct Transform {
+    const char* item;
+    const char* caption;
+    void (*apply)(CurveStore& store);
+};
+
+const Transform kTransforms[] = {
+    {"mnuSemi", "Semi-differentiate",
+     [](CurveStore& st) { SemiDifferentiate(st.X, st.Y, st.NP, st.CurrentCurve); }},
+    {"mnuSemiInte", "Semi-intergrate",
+     [](CurveStore& st) {
+         Integrate(st.X, st.Y, st.NP, st.CurrentCurve);
+         SemiDifferentiate(st.X, st.Y, st.NP, st.CurrentCurve);
+     }},
+    {"mnuDerivative", "Differentiate",
+     [](CurveStore& st) { Differentiate(st.X, st.Y, st.NP, st.CurrentCurve); }},
+    {"mnuIntegral", "Integrate",
+     [](CurveStore& st) { Integrate(st.X, st.Y, st.NP, st.CurrentCurve); }},
+};
+
 }  // namespace
 
 void RegisterCurveCommands(ProgramState& state) {
     ProgramState* s = &state;
+    for (const Transform& k : kTransforms) {
+        s->RegisterCommand(k.item, [s, k] {
+            CurveStore& store = *s->store;
+            // A failure part way (the semi-integral's second step) must not leave a half
+            // transformed curve: the column is put back as it was.
+            const int c = store.CurrentCurve;
+            std::vector<double> before;
+            try {
+                for (int i = 0; i <= kMaxPoints; ++i) before.push_back(store.Y(i, c));
+                k.apply(store);
+            } catch (const RunError& error) {
+                for (std::size_t i = 0; i < before.size(); ++i)
+                    store.Y(static_cast<int>(i), c) = before[i];
+                s->platform.messages->Show(std::string(k.caption) +
+                                           " Error: " + error.Description());
+                return;
+            }
+            if (s->plotCurves) s->plotCurves();
+        });
+    }
     for (const Scaling& k : kXScalings) {
         s->RegisterCommand(k.item, [s, k] {
             try {

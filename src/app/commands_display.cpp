@@ -1,4 +1,5 @@
 #include "app/commands.h"
+#include "app/commands_analysis.h"
 #include "app/program_state.h"
 
 namespace quelm {
@@ -13,6 +14,7 @@ void RegisterMenuCommands(ProgramState& state) {
     RegisterDisplayCommands(state);
     RegisterCurveCommands(state);
     RegisterFileCommands(state);
+    RegisterAnalysisCommands(state);
 }
 
 double ElapsedSeconds(double start, double end) {
