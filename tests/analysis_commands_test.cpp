@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "app/commands_analysis.h"
 #include "app/program_state.h"
 
 namespace quelm {
@@ -13,7 +12,6 @@ namespace {
 struct Fixture {
     MessageLog log;
     ProgramState state{Platform{&log}};
-    Fixture() { RegisterAnalysisCommands(state); }
     const std::vector<std::string>& Lines() const { return state.resultText.Lines(); }
 };
 
