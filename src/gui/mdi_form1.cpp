@@ -5,6 +5,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPainterPath>
 
 #include "app/program_state.h"
 #include "display/plot_curves.h"
@@ -31,6 +33,25 @@ private:
     FormPlot* plot_;
 };
 
+// The program's icon: a small cyclic voltammogram, drawn rather than shipped as a file.
+QIcon ProgramIcon() {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::white);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x20, 0x40, 0x90), 2.0));
+    QPainterPath loop;
+    loop.moveTo(3, 17);
+    loop.cubicTo(12, 17, 12, 3, 17, 5);
+    loop.cubicTo(21, 7, 24, 12, 29, 13);
+    loop.cubicTo(24, 15, 20, 16, 16, 22);
+    loop.cubicTo(12, 29, 8, 19, 3, 19);
+    painter.drawPath(loop);
+    painter.setPen(QPen(Qt::gray, 1.0));
+    painter.drawRect(0, 0, 31, 31);
+    return QIcon(pixmap);
+}
+
 }  // namespace
 
 MDIForm1::MDIForm1(ProgramState& state, QWidget* parent)
@@ -43,13 +64,14 @@ MDIForm1::MDIForm1(ProgramState& state, QWidget* parent)
       about_(new FormAbout(this)) {
     setObjectName(QStringLiteral("MDIForm1"));
     setWindowTitle(QStringLiteral("Quelm for Windows"));
+    setWindowIcon(ProgramIcon());
     area_->setObjectName(QStringLiteral("MDIClient"));
     area_->setBackground(QColor(0x80, 0x80, 0x80));
     setCentralWidget(area_);
     resize(1180, 860);
 
-    plotWindow_ = AddChild(plot_, QRect(0, 0, 720, 560));
-    resultWindow_ = AddChild(result_, QRect(720, 0, 440, 560));
+    plotWindow_ = AddChild(plot_, QRect(0, 0, 740, 600));
+    resultWindow_ = AddChild(result_, QRect(740, 0, 420, 600));
     result_->Bind(state_.resultText);
     connect(result_, &FormResult::showRequested, this, &MDIForm1::ShowResult);
     state_.aboutText.SetListener(
@@ -76,10 +98,17 @@ MDIForm1::MDIForm1(ProgramState& state, QWidget* parent)
 
     RegisterWindowCommands();
     menuView_ = new MenuView(menus_, menuBar(), [this](const std::string& item) { Dispatch(item); });
+    // A command or a dialog that enables or disables an item shows at once.
+    auto previousMenuChange = menus_.OnChange;
+    menus_.OnChange = [this, previousMenuChange] {
+        if (previousMenuChange) previousMenuChange();
+        menuView_->Refresh();
+    };
     RefreshAll();
 }
 
 MDIForm1::~MDIForm1() {
+    menus_.OnChange = nullptr;
     state_.plotCurves = nullptr;
     state_.exitProgram = nullptr;
     state_.platform.plotOutput = previousPlotOutput_;
@@ -94,6 +123,7 @@ QMdiSubWindow* MDIForm1::AddChild(QWidget* child, const QRect& geometry) {
     // command that needs it shows it again.
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->setGeometry(geometry);
+    window->setWindowIcon(windowIcon());
     window->hide();
     return window;
 }

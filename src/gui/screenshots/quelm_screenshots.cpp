@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     quelm::MessageLog messages;  // a message box would stop the run; they are printed instead
     quelm::gui::Desktop desktop(quelm::Platform{&messages, nullptr, nullptr, nullptr});
     quelm::gui::MDIForm1& window = desktop.Window();
-    window.setGeometry(0, 0, 1280, 1000);
+    window.setGeometry(0, 0, 1170, 660);
     window.show();
     window.activateWindow();
     Settle();
