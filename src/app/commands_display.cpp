@@ -1,5 +1,6 @@
 #include "app/commands.h"
 #include "app/commands_analysis.h"
+#include "app/commands_fit.h"
 #include "app/program_state.h"
 
 namespace quelm {
@@ -15,6 +16,7 @@ void RegisterMenuCommands(ProgramState& state) {
     RegisterCurveCommands(state);
     RegisterFileCommands(state);
     RegisterAnalysisCommands(state);
+    RegisterFitCommands(state);
 }
 
 double ElapsedSeconds(double start, double end) {

@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/commands_fit.h"
+#include "app/program_state.h"
+#include "files/csv.h"
+#include "fit_program_setup.h"
+#include "model/number_text.h"
+
+namespace quelm {
+namespace {
+
+using namespace fit_program;
+
+class StepClock : public Clock {
+  public:
+    double SecondsSinceMidnight() override { return now += 0.5; }
+    double now = 1000;
+};
+
+struct Program {
+    MessageLog log;
+    ScriptedFileDialog files;
+    StepClock clock;
+    CountingCursor cursor;
+    ProgramState state{Platform{&log, &files, &clock, &cursor}};
+};
+
+// The report's parameter lines: number, initial value, fitted value in zones 1, 2 and 3.
+struct ReportLine {
+    double initial = 0.0;
+    double fitted = 0.0;
+};
+
+std::vector<ReportLine> ParameterLines(const std::vector<std::string>& lines) {
+    std::vector<ReportLine> found;
+    std::size_t at = 0;
+    while (at < lines.size() && lines[at].rfind("No.  ", 0) != 0) ++at;
+    for (++at; at < lines.size() && !lines[at].empty(); ++at) {
+        const std::string& line = lines[at];
+        const ReportLine values{ReadNumber(line.substr(14, 14)), ReadNumber(line.substr(28))};
+        const std::string number = PrintNumber(static_cast<double>(found.size() + 1));
+        EXPECT_EQ(line.compare(0, number.size(), number), 0) << line;
+        EXPECT_EQ(line.compare(14, PrintNumber(values.initial).size(), PrintNumber(values.initial)),
+                  0)
+            << line;
+        EXPECT_EQ(line.substr(28), PrintNumber(values.fitted)) << line;
+        found.push_back(values);
+    }
+    return found;
+}
+
+TEST(FitProgram, ExportedCurveImportedAgainIsFittedBackToTheGeneratingValues) {
+    Program p;
+    ProgramState& s = p.state;
+    ConfigureCyclic(s, 400, false);
+    SimulateMeasured(s);
+    ASSERT_TRUE(p.log.messages.empty()) << p.log.messages[0];
+    ASSERT_EQ(s.store->NP, 400);
+
+    const std::string path = ::testing::TempDir() + "fit_recovery.csv";
+    p.files.names.push_back(path);
+    ExportCurve(*s.store, p.files);
+    EnterWave(s, kStart);
+    p.files.names.push_back(path);
+    ImportContext import{p.files,
+                         p.log,
+                         s.resultText,
+                         false,
+                         false,
+                         [&s](const std::string& estart, const std::string& estep) {
+                             s.formIns.Estart.SetText(estart);
+                             s.formIns.Estep.SetText(estep);
+                         }};
+    ASSERT_TRUE(ImportCurve(*s.store, import));
+    std::vector<double> measured;
+    for (int k = 1; k <= s.store->NP; ++k) measured.push_back(s.store->Y(k, 1));
+    TickWave(s);
+
+    ASSERT_TRUE(s.RunCommand("mnuAutoFit"));
+    ASSERT_TRUE(p.log.messages.empty()) << p.log.messages[0];
+    const std::vector<ReportLine> report = ParameterLines(s.resultText.Lines());
+    ASSERT_EQ(report.size(), 3u);
+    const double generating[] = {kGenerating.C, kGenerating.ks, kGenerating.E0};
+    const double start[] = {kStart.C, kStart.ks, kStart.E0};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_DOUBLE_EQ(report[i].initial, start[i]);
+        EXPECT_NEAR(report[i].fitted, generating[i], 1e-3 * generating[i]) << "parameter " << i + 1;
+    }
+    EXPECT_EQ(s.formExpr.CheckFitted(1).Caption(), "1.e-3");
+    EXPECT_EQ(s.formExpr.CheckFitted(7).Caption(), "3.e-2");
+    EXPECT_EQ(s.formExpr.CheckFitted(13).Caption(), "1.e-1");
+    // The dialog keeps the user's entries; the parameter set holds them again.
+    EXPECT_EQ(s.formExpr.Eze(1).Text(), NumberText(kStart.E0));
+    EXPECT_DOUBLE_EQ(s.params.E0[1], kStart.E0);
+
+    const CurveStore& store = *s.store;
+    EXPECT_EQ(store.CurveCount, 2);
+    EXPECT_EQ(store.CurrentCurve, 2);
+    double peak = 0.0;
+    for (int k = 1; k <= store.NP; ++k) {
+        ASSERT_EQ(store.Y(k, 1), measured[static_cast<std::size_t>(k - 1)]);
+        peak = std::max(peak, std::abs(store.Y(k, 1)));
+    }
+    for (int k = 1; k <= store.NP; ++k) ASSERT_NEAR(store.Y(k, 2), store.Y(k, 1), 1e-4 * peak);
+    EXPECT_FALSE(s.params.FitMode);
+    EXPECT_FALSE(p.cursor.waiting);
+}
+
+TEST(FitProgram, AutoSeparateOfTwoWavesGivesMeasuredTotalAndBothComponents) {
+    Program p;
+    ProgramState& s = p.state;
+    ConfigureCyclic(s, 300, false, 4);
+    s.formExpr.C(3).SetText("5e-4");
+    SimulateMeasured(s);
+    ASSERT_TRUE(p.log.messages.empty()) << p.log.messages[0];
+    std::vector<double> measured;
+    for (int k = 1; k <= s.store->NP; ++k) measured.push_back(s.store->Y(k, 1));
+    s.formExpr.C(1).SetText("1.2e-3");  // slot 1 is ticked from start-up
+
+    ASSERT_TRUE(s.RunCommand("mnuAutoSeparate"));
+    ASSERT_TRUE(p.log.messages.empty()) << p.log.messages[0];
+    const CurveStore& store = *s.store;
+    EXPECT_EQ(s.tables.NCharge, 2);
+    EXPECT_EQ(store.CurveCount, 4);
+    EXPECT_EQ(store.CurrentCurve, 2);
+    double peak = 0.0;
+    for (double y : measured) peak = std::max(peak, std::abs(y));
+    int firstPeak = 1, secondPeak = 1;
+    for (int k = 1; k <= store.NP; ++k) {
+        ASSERT_EQ(store.Y(k, 1), measured[static_cast<std::size_t>(k - 1)]);
+        ASSERT_NEAR(store.Y(k, 2), store.Y(k, 1), 1e-4 * peak);
+        ASSERT_EQ(store.Y(k, 3), store.W(k, 1));
+        ASSERT_EQ(store.Y(k, 4), store.W(k, 2));
+        ASSERT_NEAR(store.Y(k, 3) + store.Y(k, 4), store.Y(k, 2), 1e-12 * peak);
+        if (store.Y(k, 3) > store.Y(firstPeak, 3)) firstPeak = k;
+        if (store.Y(k, 4) > store.Y(secondPeak, 4)) secondPeak = k;
+    }
+    // Two real waves, each peaking near its own standard potential (0.1 V and -0.1 V).
+    EXPECT_NEAR(store.X(firstPeak), 0.1, 0.06);
+    EXPECT_NEAR(store.X(secondPeak), -0.1, 0.06);
+    EXPECT_GT(store.Y(secondPeak, 4), 0.3 * store.Y(firstPeak, 3));
+}
+
+TEST(FitProgram, RunMenuCommandsManualFitAndManualSeparateOfOneWave) {
+    Program p;
+    ProgramState& s = p.state;
+    for (const char* item :
+         {"mnuManualFit", "mnuAutoFit", "mnuManualSeparate", "mnuAutoSeparate"}) {
+        EXPECT_EQ(s.Commands().count(item), 1u) << item;
+    }
+    ConfigureCyclic(s, 200, false);
+    SimulateMeasured(s);
+    EnterWave(s, kStart);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(s.RunCommand("mnuManualFit"));
+        EXPECT_EQ(s.store->CurveCount, 2);
+        EXPECT_EQ(s.store->CurrentCurve, 2);
+    }
+    ASSERT_TRUE(s.RunCommand("mnuManualSeparate"));
+    EXPECT_EQ(s.store->CurveCount, 3);
+    for (int k = 1; k <= s.store->NP; ++k) ASSERT_EQ(s.store->Y(k, 3), s.store->W(k, 1));
+    EXPECT_TRUE(p.log.messages.empty());
+    EXPECT_EQ(p.cursor.waits, 3);
+    EXPECT_FALSE(p.cursor.waiting);
+}
+
+// Two identical programs fitted serially and on every core.
+void ExpectParallelFitIsSerialFit(bool digital, int points) {
+    Program serial, parallel;
+    std::unique_ptr<FitRun> runs[2] = {std::make_unique<FitRun>(), std::make_unique<FitRun>()};
+    Program* programs[2] = {&serial, &parallel};
+    for (int j = 0; j < 2; ++j) {
+        ProgramState& s = programs[j]->state;
+        ConfigureCyclic(s, points, digital);
+        SimulateMeasured(s);
+        EnterWave(s, kStart);
+        TickWave(s);
+        FitEnvironment env = FitEnvironmentOf(s, j == 0 ? 1 : 16);
+        AutoFitCommand(env, *runs[j]);
+    }
+    const FitRun& a = *runs[0];
+    const FitRun& b = *runs[1];
+    EXPECT_EQ(serial.log.messages, parallel.log.messages);
+    EXPECT_EQ(a.IterCount, b.IterCount);
+    EXPECT_EQ(a.ObjFunCount, b.ObjFunCount);
+    EXPECT_EQ(a.MarquardCount, b.MarquardCount);
+    EXPECT_EQ(a.S, b.S);
+    ASSERT_EQ(a.vector.NumFitted, 3);
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(a.vector.x[i], b.vector.x[i]) << i;
+    const CurveStore& sa = *serial.state.store;
+    const CurveStore& sb = *parallel.state.store;
+    EXPECT_TRUE(sa.Y == sb.Y && sa.W == sb.W && sa.X == sb.X);
+    EXPECT_EQ(serial.state.resultText.Lines().size(), parallel.state.resultText.Lines().size());
+}
+
+TEST(FitProgram, ParallelJacobianGivesTheSerialFitBitForBitAnalytic) {
+    ExpectParallelFitIsSerialFit(false, 400);
+}
+
+TEST(FitProgram, ParallelJacobianGivesTheSerialFitBitForBitDigital) {
+    ExpectParallelFitIsSerialFit(true, 120);
+}
+
+}  // namespace
+}  // namespace quelm
