@@ -77,19 +77,29 @@ TEST(SweepCorrection, RotatingDiskSweepIsTheSteadyStateWave) {
 }
 
 TEST(SweepCorrection, ThinFilmPeakIsTheFilmValue) {
-    // Measured: 0.01 cm 0.9956, 0.001 cm 0.9965 of n^2 P f l v / 4.
-    for (double length : {0.01, 0.001}) {
+    // Measured: 0.01 cm 0.9956, 0.001 cm 0.9965 of n^2 P f l v / 4 (n = 1, 5 mV steps).
+    struct Case {
+        double length;
+        double electrons;
+        double step;
+    };
+    for (Case c : {Case{0.01, 1, 0.005}, Case{0.001, 1, 0.005}, Case{0.01, 2, 0.001}}) {
         ParameterSet p = SweepParams(17);
-        p.Length = length;
+        p.Length = c.length;
+        p.n[1] = c.electrons;
+        p.Estep = c.step;
+        p.td = c.step / p.ScanRate;
         SimRun run;
         run.Simulate(p, SimpleCharge());
         ASSERT_TRUE(run.messages.shown.empty());
         const double P = 96.4846 * p.Area * p.C[1];
-        const double theory = P * p.f * length * p.ScanRate / 4.0;
+        const double n = c.electrons;
+        const double theory = n * n * P * p.f * c.length * p.ScanRate / 4.0;
         const int peak = run.PeakIndex();
-        EXPECT_NEAR(run.Y(peak) / theory, 1.0, 0.01) << length;
-        const double K = 1.77245385 * length / (std::sqrt(p.D[1]) * std::sqrt(p.td));
-        EXPECT_NEAR(run.store->X(peak), 0.1 + p.RTF * std::log(K), 0.005) << length;
+        EXPECT_NEAR(run.Y(peak) / theory, 1.0, 0.01) << c.length << " n=" << n;
+        const double K = 1.77245385 * n * c.length / (std::sqrt(p.D[1]) * std::sqrt(p.td));
+        EXPECT_NEAR(run.store->X(peak), 0.1 + p.RTF / n * std::log(K), c.step + 1e-9)
+            << c.length << " n=" << n;
     }
 }
 

@@ -138,10 +138,12 @@ void AnalyticCurrents(const ParameterSet& p, int nCharge, int caseCode, double c
     }
     if (caseCode == 17) {
         // The thin-film sweep current is the potential derivative of the film's charge; the
-        // step current times Estep * K is that charge times the scan rate, so the transform's
-        // derivative yields the current itself.
+        // step current times Estep * K / n is that charge times the scan rate, so the
+        // transform's derivative yields the current itself. K carries n for the potential
+        // shift; the charge ratio itself does not, hence the division (else the peak would
+        // grow as n^3 instead of n^2).
         for (int j = 1; j <= nCharge; ++j) {
-            const double weight = Checked(p.Estep * filmRatio[j]);
+            const double weight = Div(Checked(p.Estep * filmRatio[j]), p.n[j]);
             for (int i = 1; i <= store.NP; ++i) store.W(i, j) = Checked(store.W(i, j) * weight);
         }
     }
