@@ -245,6 +245,7 @@ TEST(ManualFit, SimulatesCurveTwoAndLeavesOverlapAndResultsAlone) {
 TEST(Separate, MeasuredTotalAndOneCurvePerChargeReaction) {
     for (bool automatic : {false, true}) {
         RecoveryFit p;
+        p.store->Origin(3) = CurveOrigin::kImported;
         FitEnvironment env = p.Environment(0);
         if (automatic) {
             AutoSeparateCommand(env, *p.run);
@@ -255,6 +256,7 @@ TEST(Separate, MeasuredTotalAndOneCurvePerChargeReaction) {
         EXPECT_EQ(s.CurveCount, 4);
         EXPECT_EQ(s.CurrentCurve, 2);
         EXPECT_EQ(p.plots, 2);
+        EXPECT_EQ(s.Origin(3), CurveOrigin::kSimulated);
         for (int i = 1; i <= s.NP; ++i) {
             ASSERT_EQ(s.Y(i, 3), s.W(i, 1));
             ASSERT_EQ(s.Y(i, 4), s.W(i, 2));

@@ -61,6 +61,7 @@ void CopyComponents(FitEnvironment& env) {
     for (int k = 1; k <= env.records.mech.NCharge; ++k) {
         store.CurveCount = store.CurveCount + 1;
         for (int i = 1; i <= store.NP; ++i) store.Y(i, store.CurveCount) = store.W(i, k);
+        store.Origin(store.CurveCount) = CurveOrigin::kSimulated;  // no longer a measured curve
     }
     env.plotCurves();
 }

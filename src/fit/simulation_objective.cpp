@@ -62,7 +62,9 @@ void SimulationObjective::SimulateEach(std::span<const ParamVector> points, int 
 bool SimulationObjective::RunParallel(std::span<const ParamVector> points, int m,
                                       std::span<CurveVector> curves) {
     if (!pool_) {
-        pool_ = std::make_unique<WorkerPool>(threads_ - 1);
+        // A batch has 2n points, one of them for this thread.
+        const int useful = std::max(0, 2 * vector_.NumFitted - 1);
+        pool_ = std::make_unique<WorkerPool>(std::min(threads_ - 1, useful));
         for (int w = 0; w < pool_->Size(); ++w) copies_.push_back(std::make_unique<Copy>());
     }
     if (pool_->Size() == 0) return false;
