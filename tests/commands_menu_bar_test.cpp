@@ -17,6 +17,8 @@ TEST(MenuBar, MenusItemsCaptionsAndStartUpState) {
     const Row rows[] = {
         {"mnuFile", "&File", true, true},
         {"mnuSave", "&Save...", true, true},
+        {"mnuOpenSession", "&Open Session...", true, true},
+        {"mnuSaveSession", "Save Sessio&n...", true, true},
         {"mnuImport", "&Import Data...", true, true},
         {"mnuExport", "&Export Data...", true, true},
         {"mnuExportPlot", "Export P&lot...", true, true},
@@ -54,7 +56,7 @@ TEST(MenuBar, MenusItemsCaptionsAndStartUpState) {
     EXPECT_EQ(menus, (std::vector<std::string>{"&File", "&Input", "&Run", "&Display", "&Analysis",
                                                "&Help"}));
     auto commands = bar.CommandNames();
-    EXPECT_EQ(commands.size(), 39u);
+    EXPECT_EQ(commands.size(), 41u);
     EXPECT_EQ(commands.front(), "mnuSave");
     EXPECT_EQ(commands.back(), "mnuAbout");
     EXPECT_EQ(bar.Find("mnuNothing"), nullptr);

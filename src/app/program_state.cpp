@@ -2,6 +2,7 @@
 
 #include "analytic/output_quantity.h"
 #include "app/commands.h"
+#include "app/commands_session.h"
 #include "dialogs/parameter_transfer.h"
 #include "digital/simulate_digital.h"
 #include "display/plot_curves.h"
@@ -55,6 +56,7 @@ ProgramState::ProgramState(Platform given)
     });
     RegisterCommand("mnuSimulate", [this] { Simulate(); });
     RegisterMenuCommands(*this);
+    RegisterSessionCommands(*this);
 }
 
 void ProgramState::RegisterCommand(const std::string& item, Command command) {

@@ -1,0 +1,26 @@
+#include "app/commands_session.h"
+
+#include "app/program_session.h"
+#include "app/program_state.h"
+#include "files/session.h"
+
+namespace quelm {
+
+void RegisterSessionCommands(ProgramState& state) {
+    ProgramState* s = &state;
+    s->RegisterCommand("mnuOpenSession", [s] {
+        const std::string path = s->platform.files->OpenFileName(kSessionFilter);
+        if (path.empty()) return;
+        if (auto fault = OpenSessionFile(*s, path))
+            s->platform.messages->Show("Open Session Error: " + path + ", " +
+                                       DescribeFault(*fault) + ". Nothing was changed.");
+    });
+    s->RegisterCommand("mnuSaveSession", [s] {
+        const std::string path = s->platform.files->SaveFileName(kSessionFilter);
+        if (path.empty()) return;
+        if (!SaveSessionFile(*s, path))
+            s->platform.messages->Show("Save Session Error: cannot write " + path + ".");
+    });
+}
+
+}  // namespace quelm

@@ -1,0 +1,142 @@
+#include "app/program_session.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "app/program_controls.h"
+#include "app/program_state.h"
+#include "files/safe_file.h"
+
+namespace quelm {
+namespace {
+
+// Handlers write other controls (the drop time follows the step, the initial concentrations
+// follow every concentration), so the values are written again until none differs. Each pass
+// only repairs what a handler of the pass before rewrote; two or three passes settle.
+constexpr int kMaxPasses = 8;
+
+// Larger files are not sessions; refusing them keeps a wrong choice in the dialog cheap.
+constexpr std::uintmax_t kMaxSessionBytes = 1 << 20;
+
+struct Assignment {
+    const NamedControl* control;
+    std::string value;
+};
+
+// The document's values in the order of the controls, after checking them.
+std::optional<SessionFault> Resolve(const ProgramControls& controls,
+                                    const SessionDocument& document,
+                                    std::vector<Assignment>* assignments) {
+    std::map<std::string, const SessionSection*> sections;
+    for (const SessionSection& section : document.sections) {
+        const FormControls* form = controls.FindForm(section.name);
+        if (!form) {
+            std::string known;
+            for (const FormControls& f : controls.Forms())
+                known += (known.empty() ? "" : ", ") + ("[" + f.Form() + "]");
+            return SessionFault{section.line, "unknown section [" + section.name +
+                                                  "] (the sections are " + known + ")"};
+        }
+        sections[section.name] = &section;
+    }
+    for (const FormControls& form : controls.Forms()) {
+        auto found = sections.find(form.Form());
+        if (found == sections.end())
+            return SessionFault{document.lineCount,
+                                "the file ends without the section [" + form.Form() + "]"};
+        const SessionSection& section = *found->second;
+        std::map<const NamedControl*, const SessionEntry*> values;
+        for (const SessionEntry& entry : section.entries) {
+            ProgramControls::Address address;
+            const NamedControl* control = nullptr;
+            if (ProgramControls::SplitAddress(form.Form() + "." + entry.key, address))
+                control = form.Find(address.key);
+            if (!control || !control->stored)
+                return SessionFault{
+                    entry.line, "unknown control \"" + entry.key + "\" in [" + form.Form() + "]"};
+            if (values.count(control))
+                return SessionFault{entry.line,
+                                    control->Key() + " appears twice in [" + form.Form() + "]"};
+            std::string wrong = control->Check(entry.value);
+            if (!wrong.empty()) return SessionFault{entry.line, control->Key() + ": " + wrong};
+            values[control] = &entry;
+        }
+        for (const NamedControl& control : form.Controls()) {
+            if (!control.stored) continue;
+            auto value = values.find(&control);
+            if (value == values.end())
+                return SessionFault{section.line,
+                                    "[" + form.Form() + "] has no line for " + control.Key()};
+            if (assignments) assignments->push_back({&control, value->second->value});
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+SessionDocument CaptureSession(const ProgramControls& controls) {
+    SessionDocument document;
+    for (const FormControls& form : controls.Forms()) {
+        SessionSection section{form.Form(), 0, {}};
+        for (const NamedControl& control : form.Controls())
+            if (control.stored) section.entries.push_back({control.Key(), control.value(), 0});
+        document.sections.push_back(std::move(section));
+    }
+    return document;
+}
+
+std::optional<SessionFault> CheckSession(const ProgramControls& controls,
+                                         const SessionDocument& document) {
+    return Resolve(controls, document, nullptr);
+}
+
+std::optional<SessionFault> RestoreSession(ProgramState& state, const SessionDocument& document) {
+    ProgramControls controls(state);
+    std::vector<Assignment> assignments;
+    if (auto fault = Resolve(controls, document, &assignments)) return fault;
+    for (int pass = 0; pass < kMaxPasses; ++pass) {
+        bool changed = false;
+        for (const Assignment& a : assignments) {
+            if (a.control->value() == a.value) continue;
+            a.control->set(a.value);
+            changed = true;
+        }
+        if (!changed) break;
+    }
+    // As if every dialog had been confirmed: the parameter set and the plot settings follow.
+    state.TransferParameters();
+    state.formOption.ApplyOptions();
+    return std::nullopt;
+}
+
+std::string SessionText(ProgramState& state) {
+    return WriteSession(CaptureSession(ProgramControls(state)));
+}
+
+bool SaveSessionFile(ProgramState& state, const std::string& path) {
+    return ReplaceFileContent(path, SessionText(state));
+}
+
+std::optional<SessionFault> OpenSessionFile(ProgramState& state, const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        return SessionFault{0, "not a file"};
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (!ec && size > kMaxSessionBytes)
+        return SessionFault{0, "the file is too large for a session file"};
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return SessionFault{0, "the file cannot be read"};
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) return SessionFault{0, "the file cannot be read"};
+    SessionParse parsed = ParseSession(text);
+    if (!parsed.document) return parsed.fault;
+    return RestoreSession(state, *parsed.document);
+}
+
+}  // namespace quelm

@@ -1,0 +1,225 @@
+#include "dialogs/control_registry.h"
+
+#include <algorithm>
+
+#include "dialogs/form_controls.h"
+#include "dialogs/form_expr.h"
+#include "dialogs/form_ins.h"
+#include "dialogs/form_mech.h"
+#include "dialogs/form_tech.h"
+
+namespace quelm {
+namespace {
+
+// A whole decimal integer, with an optional sign.
+bool ReadInteger(const std::string& text, int& value) {
+    if (text.empty() || text.size() > 9) return false;
+    std::size_t start = (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    if (start == text.size()) return false;
+    for (std::size_t i = start; i < text.size(); ++i)
+        if (text[i] < '0' || text[i] > '9') return false;
+    value = std::stoi(text);
+    return true;
+}
+
+}  // namespace
+
+std::string ControlKey(const std::string& name, int index) {
+    if (index == kNoIndex) return name;
+    return name + "(" + std::to_string(index) + ")";
+}
+
+std::string NamedControl::Key() const {
+    return ControlKey(name, index);
+}
+
+std::string NamedControl::Check(const std::string& v) const {
+    switch (kind) {
+        case ControlKind::kTextBox:
+        case ControlKind::kLabel:
+            return {};
+        case ControlKind::kCheckBox:
+            if (v == "0" || v == "1") return {};
+            return "a tick must be 1 (ticked) or 0 (clear), not \"" + v + "\"";
+        case ControlKind::kOptionButton:
+            if (v == "1") return {};
+            return "an option is selected with 1 (it is cleared by selecting another), not \"" + v +
+                   "\"";
+        case ControlKind::kComboBox: {
+            std::vector<std::string> list = items ? items() : std::vector<std::string>{};
+            if (v.empty() || std::find(list.begin(), list.end(), v) != list.end()) return {};
+            std::string known;
+            for (const std::string& item : list) known += (known.empty() ? "" : ", ") + item;
+            return "\"" + v + "\" is not an item of the list (" + known + ")";
+        }
+        case ControlKind::kOptionGroup: {
+            int selected = 0;
+            if (ReadInteger(v, selected) && selected >= firstOption && selected <= lastOption)
+                return {};
+            return "the option must be a number from " + std::to_string(firstOption) + " to " +
+                   std::to_string(lastOption) + ", not \"" + v + "\"";
+        }
+        case ControlKind::kCommandButton:
+            return "a button has no value";
+    }
+    return {};
+}
+
+const NamedControl* FormControls::Find(const std::string& key) const {
+    auto found = byKey_.find(key);
+    return found == byKey_.end() ? nullptr : &controls_[found->second];
+}
+
+void FormControls::Add(NamedControl control) {
+    byKey_[control.Key()] = controls_.size();
+    controls_.push_back(std::move(control));
+}
+
+void FormControls::AddText(const std::string& name, int index, TextBox& box) {
+    TextBox* b = &box;
+    NamedControl c;
+    c.name = name;
+    c.index = index;
+    c.kind = ControlKind::kTextBox;
+    c.stored = true;
+    c.value = [b] { return b->Text(); };
+    c.set = [b](const std::string& v) { b->SetText(v); };
+    Add(std::move(c));
+}
+
+void FormControls::AddLabel(const std::string& name, int index, Label& label, bool stored) {
+    Label* l = &label;
+    NamedControl c;
+    c.name = name;
+    c.index = index;
+    c.kind = ControlKind::kLabel;
+    c.stored = stored;
+    c.value = [l] { return l->Caption(); };
+    c.set = [l](const std::string& v) { l->SetCaption(v); };
+    Add(std::move(c));
+}
+
+void FormControls::AddCheck(const std::string& name, int index, CheckBox& box) {
+    CheckBox* b = &box;
+    NamedControl c;
+    c.name = name;
+    c.index = index;
+    c.kind = ControlKind::kCheckBox;
+    c.stored = true;
+    c.value = [b] { return std::string(b->Value() ? "1" : "0"); };
+    c.caption = [b] { return b->Caption(); };
+    c.set = [b](const std::string& v) { b->SetValue(v == "1"); };
+    c.click = [b] { b->SetValue(!b->Value()); };
+    Add(std::move(c));
+}
+
+void FormControls::AddCombo(const std::string& name, int index, ComboBox& box) {
+    ComboBox* b = &box;
+    NamedControl c;
+    c.name = name;
+    c.index = index;
+    c.kind = ControlKind::kComboBox;
+    c.stored = true;
+    c.value = [b] { return b->Text(); };
+    c.items = [b] { return b->Items(); };
+    c.set = [b](const std::string& v) {
+        const std::vector<std::string>& list = b->Items();
+        auto found = std::find(list.begin(), list.end(), v);
+        b->SetListIndex(found == list.end() ? -1 : static_cast<int>(found - list.begin()));
+    };
+    Add(std::move(c));
+}
+
+void FormControls::AddButton(const std::string& name, CommandButton& button,
+                             std::function<void()> press) {
+    CommandButton* b = &button;
+    NamedControl c;
+    c.name = name;
+    c.kind = ControlKind::kCommandButton;
+    c.caption = [b] { return b->Caption(); };
+    c.click = std::move(press);
+    Add(std::move(c));
+}
+
+FormControls ControlsOf(FormTech& form) {
+    FormControls table("FormTech");
+    table.AddOptions("optTech", form.optTech);
+    table.AddButton("CmdOK", form.CmdOK, [&form] { form.CmdOK_Click(); });
+    return table;
+}
+
+FormControls ControlsOf(FormMech& form) {
+    FormControls table("FormMech");
+    table.AddCheck("CheckDigital", kNoIndex, form.CheckDigital);
+    table.AddOptions("mech", form.mech);
+    table.AddTexts("charge", form.charge);
+    table.AddCombos("NEL", form.NEL);
+    table.AddTexts("chem", form.chem);
+    table.AddTexts("chem2", form.chem2);
+    table.AddLabel("HeadingCharge", kNoIndex, form.HeadingCharge, false);
+    table.AddLabel("HeadingChem", kNoIndex, form.HeadingChem, false);
+    table.AddButton("Command1", form.Command1, [&form] { form.Command1_Click(); });
+    return table;
+}
+
+FormControls ControlsOf(FormIns& form) {
+    FormControls table("FormIns");
+    struct Field {
+        const char* name;
+        TextBox& box;
+    };
+    for (const Field& f :
+         {Field{"Estart", form.Estart}, Field{"Eend", form.Eend}, Field{"Estep", form.Estep},
+          Field{"V", form.V}, Field{"td", form.td}, Field{"txttemp", form.txttemp}})
+        table.AddText(f.name, kNoIndex, f.box);
+    table.AddCombo("ComboScan", kNoIndex, form.ComboScan);
+    for (const Field& f :
+         {Field{"TextF", form.TextF}, Field{"tp", form.tp}, Field{"Epulse", form.Epulse},
+          Field{"Noise", form.Noise}, Field{"Cdl", form.Cdl}, Field{"txtRu", form.txtRu}})
+        table.AddText(f.name, kNoIndex, f.box);
+    table.AddOptions("optElectrode", form.optElectrode);
+    for (const Field& f :
+         {Field{"ARE", form.ARE}, Field{"radius", form.radius}, Field{"leng", form.leng},
+          Field{"TextRrate", form.TextRrate}, Field{"TextDis", form.TextDis}})
+        table.AddText(f.name, kNoIndex, f.box);
+    table.AddLabel("LabelLength", kNoIndex, form.LabelLength, false);
+    table.AddCheck("CheckPreCon", kNoIndex, form.CheckPreCon);
+    for (const Field& f : {Field{"txtEPre", form.txtEPre}, Field{"txtTPre", form.txtTPre},
+                           Field{"txtPconst", form.txtPconst}, Field{"txtRStir", form.txtRStir},
+                           Field{"txtTpreconst", form.txtTpreconst}})
+        table.AddText(f.name, kNoIndex, f.box);
+    table.AddButton("cmdOK", form.cmdOK, [&form] { form.cmdOK_Click(); });
+    return table;
+}
+
+FormControls ControlsOf(FormExpr& form) {
+    FormControls table("FormExpr");
+    // The captions the program writes are kept too: the species names of an earlier scheme,
+    // the reaction texts, and the initial concentrations and equilibrium constants, which a
+    // step that cannot be computed leaves as they were and which the transfer reads.
+    table.AddLabels("specie", form.specie, true);
+    table.AddTexts("D", form.D);
+    table.AddTexts("C", form.C);
+    table.AddLabels("Cinit", form.Cinit, true);
+    table.AddTexts("Cond", form.Cond);
+    table.AddLabels("heter", form.heter, true);
+    table.AddTexts("ks", form.ks);
+    table.AddTexts("alph", form.alph);
+    table.AddTexts("Eze", form.Eze);
+    table.AddLabels("homo", form.homo, true);
+    table.AddCombos("pl", form.pl);
+    table.AddTexts("kf", form.kf);
+    table.AddTexts("kb", form.kb);
+    table.AddLabels("LabelKeq", form.LabelKeq, true);
+    table.AddChecks("CheckFitted", form.CheckFitted);
+    table.AddTexts("TextCmin", form.TextCmin);
+    table.AddTexts("TextCmax", form.TextCmax);
+    table.AddText("TextElectrolyteC", kNoIndex, form.TextElectrolyteC);
+    table.AddText("TextElectrolyteCond", kNoIndex, form.TextElectrolyteCond);
+    table.AddText("TextVis", kNoIndex, form.TextVis);
+    table.AddCheck("CheckPreEqu", kNoIndex, form.CheckPreEqu);
+    table.AddButton("cmdOK", form.cmdOK, [&form] { form.cmdOK_Click(); });
+    return table;
+}
+
+}  // namespace quelm

@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/program_controls.h"
+#include "app/program_session.h"
+#include "app/program_state.h"
+
+namespace quelm {
+namespace {
+
+struct Program {
+    MessageLog log;
+    ScriptedFileDialog files;
+    ProgramState state{Platform{&log, &files}};
+
+    // X and the current curve over the simulated range, as raw bits.
+    std::vector<unsigned char> CurveBits() const {
+        const CurveStore& s = *state.store;
+        std::vector<double> values;
+        for (int i = s.FirstPoint; i <= s.LastPoint; ++i) {
+            values.push_back(s.X(i));
+            values.push_back(s.Y(i, s.CurrentCurve));
+        }
+        std::vector<unsigned char> bits(values.size() * sizeof(double));
+        if (!values.empty()) std::memcpy(bits.data(), values.data(), bits.size());
+        return bits;
+    }
+};
+
+// An experiment far from the start-up state, made as a user makes it: analytic catalytic
+// mechanism on a microsphere, cyclic scan with noise and charging current, an equilibrium
+// constant left by a backward rate of 0, a fit slot, manual y limits and line styles.
+void AnalyticExperiment(ProgramState& s) {
+    s.formMech.CheckDigital.SetValue(false);
+    s.formMech.mech.Select(7);
+    s.formIns.ComboScan.SetListIndex(1);
+    s.formIns.Estep.SetText("0.002");
+    s.formIns.V.SetText("0.05");
+    s.formIns.txttemp.SetText("30");
+    s.formIns.Noise.SetText("2");
+    s.formIns.Cdl.SetText("2e-6");
+    s.formIns.optElectrode.Select(2);
+    s.formIns.radius.SetText("0.05");
+    s.formExpr.C(1).SetText("2e-3");
+    s.formExpr.Eze(1).SetText("0.05");
+    s.formExpr.ks(1).SetText("0.02");
+    s.formExpr.kf(1).SetText("5");
+    s.formExpr.kb(1).SetText("0.5");
+    s.formExpr.kb(1).SetText("0");  // Keq keeps 1.e1 from kb = 0.5
+    s.formExpr.CheckFitted(7).SetValue(true);
+    s.formExpr.TextCmin(7).SetText("1e-3");
+    s.formOption.SetTick(s.formOption.CheckGrid, true);
+    s.formOption.SetTick(s.formOption.Yauto, false);
+    s.formOption.SetText(s.formOption.YmaxText, "5e-5");
+    s.formOption.SelectLineStyle(1, 3);
+}
+
+// A digital scheme A + 2e = B, B = C with preconcentration and no pre-equilibration, on a
+// short differential pulse programme.
+void DigitalExperiment(ProgramState& s) {
+    s.formTech.optTech.Select(4);
+    s.formMech.NEL(1).SetListIndex(1);
+    s.formMech.chem(1).SetText("B");
+    s.formMech.chem(2).SetText("C ");
+    s.formIns.Estep.SetText("0.01");
+    s.formIns.Epulse.SetText("-0.025");
+    s.formIns.txtTPre.SetText("60");
+    s.formExpr.CheckPreEqu.SetValue(false);
+    s.formExpr.Eze(1).SetText("-0.05");
+    s.formExpr.kf(1).SetText("0.5");
+    s.formExpr.D(2).SetText("8e-6");
+    s.formIns.CheckPreCon.SetValue(true);
+    // After the transfer that the tick ran: the factor reads the transferred D(1).
+    s.formExpr.D(1).SetText("2e-5");
+}
+
+// Controls read straight from the forms, beside the session's own view of them.
+std::vector<std::string> Snapshot(ProgramState& s) {
+    auto flag = [](bool b) { return std::string(b ? "1" : "0"); };
+    return {s.formMech.Frame1.Visible() ? "Frame1" : "-",
+            flag(s.formMech.Frame2.Visible()),
+            flag(s.formIns.txtRu.Enabled()),
+            flag(s.formIns.optElectrode(7).Enabled()),
+            flag(s.formIns.FramePre.Visible()),
+            flag(s.formIns.radius.Visible()),
+            flag(s.formExpr.TextCmin(7).Visible()),
+            flag(s.formOption.YmaxText.Visible),
+            s.formIns.td.Text(),
+            s.formIns.ARE.Text(),
+            s.formExpr.LabelKeq(1).Caption(),
+            s.formExpr.Cinit(2).Caption(),
+            s.formMech.chem(2).Text(),
+            s.formMech.NEL(1).Text(),
+            std::to_string(s.formTech.optTech.Selected())};
+}
+
+class SessionRestore : public ::testing::TestWithParam<void (*)(ProgramState&)> {};
+
+TEST_P(SessionRestore, AFreshProgramGetsEveryControlBackAndTheSameCurve) {
+    Program original;
+    GetParam()(original.state);
+    original.state.RunCommand("mnuSimulate");
+    original.state.RunCommand("mnuSimulate");  // with the parameters of its own transfer
+    ASSERT_TRUE(original.log.messages.empty()) << original.log.messages.front();
+    ASSERT_GT(original.state.store->NP, 10);
+    const std::string saved = SessionText(original.state);
+
+    Program restored;
+    SessionParse parsed = ParseSession(saved);
+    ASSERT_TRUE(parsed.document) << DescribeFault(parsed.fault);
+    ASSERT_FALSE(RestoreSession(restored.state, *parsed.document));
+    EXPECT_EQ(SessionText(restored.state), saved);
+    EXPECT_EQ(Snapshot(restored.state), Snapshot(original.state));
+    EXPECT_EQ(restored.state.params.Digital, original.state.params.Digital);
+    EXPECT_EQ(restored.state.params.Electrode, original.state.params.Electrode);
+    EXPECT_EQ(restored.state.menuBar.Enabled("mnuTheoPeak"),
+              original.state.menuBar.Enabled("mnuTheoPeak"));
+
+    restored.state.RunCommand("mnuSimulate");
+    EXPECT_TRUE(restored.log.messages.empty());
+    EXPECT_EQ(restored.state.store->NP, original.state.store->NP);
+    EXPECT_TRUE(restored.CurveBits() == original.CurveBits());
+}
+
+INSTANTIATE_TEST_SUITE_P(Experiments, SessionRestore,
+                         ::testing::Values(&AnalyticExperiment, &DigitalExperiment));
+
+// Replaces the whole line that starts with `start` (or deletes it when `by` is null) and
+// returns the line number it had.
+int ReplaceLine(std::string& text, const std::string& start, const char* by) {
+    std::size_t at = text.rfind("\n" + start) + 1;
+    int line = 1;
+    for (std::size_t i = 0; i < at; ++i) line += text[i] == '\n';
+    std::size_t end = text.find('\n', at);
+    text.replace(at, end - at + (by ? 0 : 1), by ? by : "");
+    return line;
+}
+
+TEST(SessionOpen, AFaultyFileNamesTheLineAndChangesNothing) {
+    Program fresh;
+    const std::string good = SessionText(fresh.state);
+    const struct {
+        const char* name;
+        std::function<int(std::string&)> spoil;  // returns the line the fault is on
+        const char* says;
+    } cases[] = {
+        {"unknown key", [](std::string& t) { return ReplaceLine(t, "TextVis", "TextVisc = 1"); },
+         "unknown control \"TextVisc\" in [FormExpr]"},
+        {"a label the window sets",
+         [](std::string& t) {
+             return ReplaceLine(t, "TextDis", "TextDis = 1\nLabelLength = x") + 1;
+         },
+         "unknown control \"LabelLength\" in [FormIns]"},
+        {"bad tick",
+         [](std::string& t) { return ReplaceLine(t, "CheckPreCon", "CheckPreCon = yes"); },
+         "CheckPreCon: a tick must be 1"},
+        {"bad list item",
+         [](std::string& t) { return ReplaceLine(t, "ComboScan", "ComboScan = 3"); },
+         "ComboScan: \"3\" is not an item"},
+        {"option beyond the group",
+         [](std::string& t) { return ReplaceLine(t, "optTech", "optTech = 6"); },
+         "optTech: the option must be a number from 1 to 5"},
+        {"index beyond the array",
+         [](std::string& t) { return ReplaceLine(t, "CheckFitted(23)", "CheckFitted(24) = 0"); },
+         "unknown control \"CheckFitted(24)\""},
+        {"control twice",
+         [](std::string& t) {
+             return ReplaceLine(t, "CheckFitted(2)", "CheckFitted(2) = 0\nCheckFitted( 2) = 1") + 1;
+         },
+         "appears twice"},
+        {"missing control",
+         [](std::string& t) {
+             ReplaceLine(t, "TextVis", nullptr);
+             return ReplaceLine(t, "[FormExpr]", "[FormExpr]");
+         },
+         "[FormExpr] has no line for TextVis"},
+        {"missing section",
+         [](std::string& t) {
+             t.erase(t.find("\n[formOption]") + 1);
+             int lines = 0;
+             for (char c : t) lines += c == '\n';
+             return lines;
+         },
+         "the file ends without the section [formOption]"},
+        {"unknown section",
+         [](std::string& t) {
+             t += "[FormPlot]\n";
+             int lines = 0;
+             for (char c : t) lines += c == '\n';
+             return lines;
+         },
+         "unknown section [FormPlot]"},
+    };
+    for (const auto& c : cases) {
+        std::string text = good;
+        // Every file also changes a field that comes before its fault: nothing may be applied.
+        ReplaceLine(text, "Estart", "Estart = 0.25");
+        const int line = c.spoil(text);
+        Program target;
+        target.state.formIns.Eend.SetText("-0.4");
+        const std::string before = SessionText(target.state);
+
+        SessionParse parsed = ParseSession(text);
+        ASSERT_TRUE(parsed.document) << c.name << ": " << DescribeFault(parsed.fault);
+        std::optional<SessionFault> fault = RestoreSession(target.state, *parsed.document);
+        ASSERT_TRUE(fault) << c.name;
+        EXPECT_EQ(fault->line, line) << c.name;
+        EXPECT_NE(fault->text.find(c.says), std::string::npos) << c.name << ": " << fault->text;
+        EXPECT_EQ(SessionText(target.state), before) << c.name;
+        EXPECT_TRUE(target.log.messages.empty()) << c.name;
+    }
+}
+
+class SessionCommands : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::random_device seed;
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("quelm-session-" + std::to_string(seed()) + std::to_string(seed()));
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+    std::string PathOf(const char* name) const { return (folder_ / name).string(); }
+    std::filesystem::path folder_;
+};
+
+TEST_F(SessionCommands, SaveAndOpenThroughTheFileDialog) {
+    Program a;
+    a.state.formIns.Estep.SetText("-0.004");
+    a.files.names = {PathOf("run.qss")};
+    ASSERT_TRUE(a.state.RunCommand("mnuSaveSession"));
+    EXPECT_EQ(a.files.filters, std::vector<std::string>{"session (*.qss)|*.qss|all|*.*"});
+
+    Program b;
+    b.files.names = {"", PathOf("run.qss")};  // the first time the user cancels
+    b.state.RunCommand("mnuOpenSession");
+    EXPECT_EQ(b.state.formIns.Estep.Text(), "0.005");
+    b.state.RunCommand("mnuOpenSession");
+    EXPECT_EQ(b.state.formIns.Estep.Text(), "-0.004");
+    EXPECT_EQ(b.state.formIns.td.Text(), "-.4");  // as the step's handler wrote it
+    EXPECT_EQ(b.state.params.Estep, 0.004);       // and transferred
+    EXPECT_TRUE(b.log.messages.empty());
+}
+
+TEST_F(SessionCommands, FailuresAreReportedAndKeepWhatWasThere) {
+    Program p;
+    std::filesystem::create_directory(PathOf("folder.qss"));
+    {
+        std::ofstream bad(PathOf("bad.qss"));
+        bad << "Quelm session 1\n[FormTech]\noptTech = 9\n";
+    }
+    p.files.names = {PathOf("folder.qss"), PathOf("missing.qss"), PathOf("bad.qss")};
+    p.state.RunCommand("mnuSaveSession");
+    p.state.RunCommand("mnuOpenSession");
+    p.state.RunCommand("mnuOpenSession");
+    ASSERT_EQ(p.log.messages.size(), 3u);
+    EXPECT_EQ(p.log.messages[0], "Save Session Error: cannot write " + PathOf("folder.qss") + ".");
+    EXPECT_EQ(p.log.messages[1], "Open Session Error: " + PathOf("missing.qss") +
+                                     ", the file cannot be read. Nothing was changed.");
+    EXPECT_EQ(p.log.messages[2],
+              "Open Session Error: " + PathOf("bad.qss") +
+                  ", line 3: optTech: the option must be a number from 1 to 5, not \"9\". "
+                  "Nothing was changed.");
+    EXPECT_TRUE(std::filesystem::is_directory(PathOf("folder.qss")));
+}
+
+}  // namespace
+}  // namespace quelm
