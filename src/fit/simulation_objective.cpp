@@ -65,7 +65,8 @@ bool SimulationObjective::RunParallel(std::span<const ParamVector> points, int m
         // A batch has 2n points, one of them for this thread.
         const int useful = std::max(0, 2 * vector_.NumFitted - 1);
         pool_ = std::make_unique<WorkerPool>(std::min(threads_ - 1, useful));
-        for (int w = 0; w < pool_->Size(); ++w) copies_.push_back(std::make_unique<Copy>());
+        // One copy per thread of the pool, and one for this thread once its own point is done.
+        for (int w = 0; w <= pool_->Size(); ++w) copies_.push_back(std::make_unique<Copy>());
     }
     if (pool_->Size() == 0) return false;
     const std::size_t last = points.size() - 1;
@@ -82,8 +83,7 @@ bool SimulationObjective::RunParallel(std::span<const ParamVector> points, int m
     std::vector<char> spoilt(points.size(), 0);
     std::atomic<std::size_t> next{0};
     const Copy& snapshot = *snapshot_;
-    pool_->Start([&](int worker) {
-        Copy& copy = *copies_[static_cast<std::size_t>(worker)];
+    auto work = [&](Copy& copy) {
         try {
             if (firstBatch) *copy.store = *snapshot.store;
             copy.ready = copy.ready || firstBatch;
@@ -106,10 +106,11 @@ bool SimulationObjective::RunParallel(std::span<const ParamVector> points, int m
                 spoilt[j] = 1;
             }
         }
-    });
+    };
+    pool_->Start([&](int worker) { work(*copies_[static_cast<std::size_t>(worker)]); });
 
-    // Meanwhile this thread keeps what a serial rerun would start from, then simulates the
-    // batch's last point on the program's records.
+    // Meanwhile this thread keeps what a serial rerun would start from, simulates the batch's
+    // last point on the program's records, and then helps with the others.
     if (!firstBatch) *snapshot_->store = records_.store;
     RecordingMessageBox lastBox;
     try {
@@ -120,6 +121,7 @@ bool SimulationObjective::RunParallel(std::span<const ParamVector> points, int m
     } catch (...) {
         spoilt[last] = 1;
     }
+    work(*copies_.back());
     pool_->Wait();
 
     const bool clean = next.load() >= last &&
