@@ -290,6 +290,43 @@ TEST_F(CommandFiles, ExportThenImportAddsTheCurveAndOpensTheMenus) {
     EXPECT_EQ(reader.files.filters, (Lines{"csv|*.csv|all|*.*", "csv|*.csv|all|*.*"}));
 }
 
+TEST_F(CommandFiles, SaveWritesTheParameterReportOfTheLastTransfer) {
+    auto lines = [](const std::string& text) {
+        Lines result;
+        for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos;
+             at = end + 2)
+            result.push_back(text.substr(at, end - at));
+        return result;
+    };
+    Program p;
+    p.files.names = {Path("start.par")};
+    p.Run("mnuSave");  // before any simulation only the electrode is known
+    Lines start = lines(Read(Path("start.par")));
+    ASSERT_EQ(start.size(), 26u);
+    EXPECT_EQ((Lines(start.begin(), start.begin() + 8)),
+              (Lines{"Technique :", "", "Mechisim :", "", "Electorde", " 1 ", "E start :", ""}));
+    EXPECT_EQ(start.back(), " 0 ");
+
+    p.Run("mnuSimulate");
+    p.s.formIns.Estart.SetText("0.5");  // typed after the simulation: not in the report
+    p.files.names = {Path("run.par"), ""};
+    p.Run("mnuSave");
+    p.Run("mnuSave");  // cancelled: nothing more is written
+    Lines run = lines(Read(Path("run.par")));
+    ASSERT_EQ(run.size(), 58u);
+    // Digital at start-up: the user's own scheme A + 1e = B, mechanism 0.
+    EXPECT_EQ((Lines(run.begin(), run.begin() + 10)),
+              (Lines{"Technique :", " 1 ", "Mechisim :", " 0 ", "Electorde", " 1 ",
+                     "E start :", " .3 ", "E end :", "-.3 "}));
+    EXPECT_EQ((Lines(run.begin() + 22, run.begin() + 28)),
+              (Lines{"No. OF DATA :", " 121 ", "NUMBER OF SPECIES :", " 2 ", "Species ", " 1 "}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_),
+                            std::filesystem::directory_iterator{}),
+              2);
+    EXPECT_EQ(p.files.filters, (Lines(3, "parameter (*.par)|*.par|all|*.*")));
+    EXPECT_TRUE(p.messages.messages.empty());
+}
+
 TEST_F(CommandFiles, ExportPlotWritesTheDrawingAsSvg) {
     Program p;
     p.files.names = {Path("empty.svg")};

@@ -16,7 +16,7 @@ void RegisterMenuCommands(ProgramState& state);
 void RegisterDisplayCommands(ProgramState& state);
 // The X and Y scaling items and the curve transforms.
 void RegisterCurveCommands(ProgramState& state);
-// Import, Export, Export Plot, Copy to Clipboard, Print, Exit.
+// Save (the parameter report), Import, Export, Export Plot, Copy to Clipboard, Print, Exit.
 void RegisterFileCommands(ProgramState& state);
 
 // The seconds between two clock readings of seconds since midnight; a command that runs

@@ -5,6 +5,7 @@
 #include "display/plot_curves.h"
 #include "display/svg_surface.h"
 #include "files/csv.h"
+#include "files/report.h"
 #include "files/safe_file.h"
 
 namespace quelm {
@@ -25,6 +26,10 @@ void RegisterFileCommands(ProgramState& state) {
         if (s->plotCurves) s->plotCurves();
         s->resultText.ShowResults();
         if (s->enableCurveMenus) s->enableCurveMenus();
+    });
+    s->RegisterCommand("mnuSave", [s] {
+        SaveReport({s->params, s->tables, s->store->NP, s->dialogs.transferred},
+                   *s->platform.files);
     });
     s->RegisterCommand("mnuExport", [s] { ExportCurve(*s->store, *s->platform.files); });
     s->RegisterCommand("mnuExportPlot", [s] {

@@ -32,6 +32,10 @@ struct DialogContext {
 
     // Flips the enabled state of the main window's "&Theoretical Peak" command.
     std::function<void()> flipTheoPeak;
+
+    // Set by the first complete parameter transfer; until then the parameter set holds no
+    // values of the dialogs (the parameter report leaves them empty).
+    bool transferred = false;
 };
 
 }  // namespace quelm

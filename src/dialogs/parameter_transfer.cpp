@@ -38,6 +38,7 @@ bool TransferParameters(DialogContext& context) {
     // The temperature is above absolute zero: the Instrument dialog's OK checked it.
     p.f = (kFaraday / kGasConstant) / p.Temperature;
     p.RTF = 1 / p.f;
+    context.transferred = true;
     return true;
 }
 
