@@ -109,13 +109,15 @@ FormOptionView::FormOptionView(FormOption& model, QWidget* parent)
         Refresh();
     });
 
-    auto previous = model_.OnChange;
-    model_.OnChange = [this, previous] {
-        if (previous) previous();
+    previousOnChange_ = model_.OnChange;
+    model_.OnChange = [this] {
+        if (previousOnChange_) previousOnChange_();
         Refresh();
     };
     Refresh();
 }
+
+FormOptionView::~FormOptionView() { model_.OnChange = previousOnChange_; }
 
 QCheckBox* FormOptionView::AddCheck(FormOption::CheckBox& box, const char* name) {
     auto* check = new QCheckBox(this);

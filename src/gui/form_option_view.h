@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <array>
+#include <functional>
 
 #include "display/form_option.h"
 
@@ -21,6 +22,7 @@ class FormOptionView : public QDialog {
     Q_OBJECT
 public:
     explicit FormOptionView(FormOption& model, QWidget* parent = nullptr);
+    ~FormOptionView() override;
 
     // Reads the whole model into the widgets (and shows or hides the window with it).
     void Refresh();
@@ -33,6 +35,7 @@ private:
     QLineEdit* AddText(FormOption::TextBox& box, const char* name);
 
     FormOption& model_;
+    std::function<void()> previousOnChange_;
     bool refreshing_ = false;
     QCheckBox *CheckGrid_, *overlap_, *CheckXdir_, *Xauto_, *Yauto_;
     QLineEdit *XminText_, *XmaxText_, *YminText_, *YmaxText_;

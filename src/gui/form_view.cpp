@@ -10,11 +10,16 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "gui/qt_platform.h"
 #include "gui/view_sync.h"
 
 namespace quelm::gui {
 
 namespace {
+
+// How long after a window came up, or a modal window closed, an activation still counts as
+// part of that change rather than as the user switching windows.
+constexpr qint64 kSettleMilliseconds = 500;
 
 void SyncControl(QWidget* widget, const Control& control) {
     SyncVisible(widget, control.Visible());
@@ -145,7 +150,7 @@ void FormView::Refresh() {
         if (model_.Visible()) {
             // The model ran its activation as it showed; the window coming up must not run it
             // a second time.
-            skipNextActivation_ = true;
+            shown_.start();
             show();
             raise();
             activateWindow();
@@ -157,15 +162,14 @@ void FormView::Refresh() {
 }
 
 bool FormView::event(QEvent* e) {
-    if (e->type() == QEvent::WindowDeactivate) {
-        // Focus going to a message box comes back without the user switching windows.
-        if (QApplication::activeModalWidget() != nullptr) skipNextActivation_ = true;
-    } else if (e->type() == QEvent::WindowActivate) {
-        if (skipNextActivation_) {
-            skipNextActivation_ = false;
-        } else if (activate && model_.Visible()) {
+    if (e->type() == QEvent::WindowActivate && activate && model_.Visible()) {
+        // Only a person switching to the window activates the form: not the window coming up
+        // after the form's own Show (which ran the activation), and not the focus coming back
+        // from a message box or another modal window.
+        const bool justShown = shown_.isValid() && shown_.elapsed() < kSettleMilliseconds;
+        shown_.invalidate();  // only the first activation after showing belongs to it
+        if (!justShown && !QApplication::activeModalWidget() && !ReturningFromModal())
             Event(activate);
-        }
     }
     return QDialog::event(e);
 }

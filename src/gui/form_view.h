@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <functional>
 #include <vector>
 
@@ -62,7 +63,7 @@ private:
     FormModel& model_;
     std::vector<std::function<void()>> syncs_;
     bool refreshing_ = false;
-    bool skipNextActivation_ = false;
+    QElapsedTimer shown_;
 };
 
 template <int Lo, int Hi>

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QStringList>
@@ -22,6 +23,31 @@ QString QtFilter(const std::string& filter) {
     return entries.join(";;");
 }
 
+namespace {
+
+QElapsedTimer& ModalClosed() {
+    static QElapsedTimer timer;
+    return timer;
+}
+
+constexpr qint64 kModalSettleMilliseconds = 500;
+
+// Runs a modal window and notes when it closed.
+template <class Run>
+auto RunModal(Run run) {
+    struct Mark {
+        ~Mark() { ModalClosed().start(); }
+    } mark;
+    return run();
+}
+
+}  // namespace
+
+bool ReturningFromModal() {
+    if (QApplication::activeModalWidget()) return true;
+    return ModalClosed().isValid() && ModalClosed().elapsed() < kModalSettleMilliseconds;
+}
+
 QString ApplicationTitle() {
     QString name = QCoreApplication::applicationName();
     return name.isEmpty() ? QStringLiteral("Quelm") : name;
@@ -30,17 +56,21 @@ QString ApplicationTitle() {
 void QtMessageBox::Show(const std::string& text) {
     QMessageBox box(QMessageBox::NoIcon, ApplicationTitle(), QString::fromStdString(text),
                     QMessageBox::Ok, parent_);
-    box.exec();
+    RunModal([&box] { return box.exec(); });
 }
 
 std::string QtFileDialog::OpenFileName(const std::string& filter) {
-    return QFileDialog::getOpenFileName(parent_, QString(), QString(), QtFilter(filter))
-        .toStdString();
+    return RunModal([&] {
+        return QFileDialog::getOpenFileName(parent_, QString(), QString(), QtFilter(filter))
+            .toStdString();
+    });
 }
 
 std::string QtFileDialog::SaveFileName(const std::string& filter) {
-    return QFileDialog::getSaveFileName(parent_, QString(), QString(), QtFilter(filter))
-        .toStdString();
+    return RunModal([&] {
+        return QFileDialog::getSaveFileName(parent_, QString(), QString(), QtFilter(filter))
+            .toStdString();
+    });
 }
 
 double QtClock::SecondsSinceMidnight() {

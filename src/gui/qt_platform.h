@@ -14,6 +14,10 @@ namespace quelm::gui {
 // Several patterns in one field ("*.csv;*.txt") become Qt's blank-separated list.
 QString QtFilter(const std::string& filter);
 
+// True while a modal window (a message box, a file dialog) is open or has just closed: the
+// activation that follows is focus coming back, not the user switching windows.
+bool ReturningFromModal();
+
 // The title every message box carries: the application's name.
 QString ApplicationTitle();
 

@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QApplication>
+#include <QTimer>
 #include <QtTest>
 
 #include "app/headless_platform.h"
@@ -31,6 +33,8 @@ private slots:
     void InstrumentEditsRunTheirHandlers();
     void DigitalSimulationBoxSwitchesAcrossWindows();
     void TechniqueChosenChangesTheInstrumentFields();
+    void SwitchingToADialogRunsItsActivation();
+    void MessageBoxDuringActivationDoesNotComeBack();
     void ChemicalsRowsFollowTheMechanism();
     void RejectedConfirmationKeepsTheDialogOpen();
     void CloseBoxHidesAndKeepsTheFields();
@@ -175,6 +179,54 @@ void GuiDialogsTest::TechniqueChosenChangesTheInstrumentFields() {
     QVERIFY(Find<QLineEdit>("FormIns", "tp")->isReadOnly());
     Type(Find<QLineEdit>("FormIns", "TextF"), "25");
     QCOMPARE(Find<QLineEdit>("FormIns", "tp")->text(), QString(".02"));
+}
+
+void GuiDialogsTest::SwitchingToADialogRunsItsActivation() {
+    // The Instrument dialog stays open while the technique changes elsewhere; coming back to
+    // it shows the new technique's fields.
+    Menu("mnuInstrument");
+    QVERIFY(QTest::qWaitForWindowActive(Dialog("FormIns")));
+    Menu("mnuTech");
+    QVERIFY(QTest::qWaitForWindowActive(Dialog("FormTech")));
+    Choose(Find<QRadioButton>("FormTech", "optTech_3"));
+    QTest::mouseClick(Find<QPushButton>("FormTech", "CmdOK"), Qt::LeftButton);
+    QVERIFY(!Find<QLineEdit>("FormIns", "tp")->isVisible());
+    Dialog("FormIns")->activateWindow();
+    QTRY_VERIFY(Find<QLineEdit>("FormIns", "tp")->isVisible());
+    QVERIFY(Find<QLineEdit>("FormIns", "Epulse")->isVisible());
+    QVERIFY(!Find<QLineEdit>("FormIns", "tp")->isReadOnly());
+}
+
+void GuiDialogsTest::MessageBoxDuringActivationDoesNotComeBack() {
+    // The real message box this time: the Chemicals dialog's activation confirms the
+    // Instrument dialog, whose step is not a number. Closing the box returns to the dialog,
+    // which must not run its activation (and the box) again.
+    desktop_.reset();
+    desktop_ = std::make_unique<Desktop>();
+    Main().show();
+    Menu("mnuInstrument");
+    Type(Find<QLineEdit>("FormIns", "Estep"), "five");
+    int boxes = 0;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, [&boxes] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            ++boxes;
+            modal->close();
+        }
+    });
+    closer.start(20);
+    Menu("mnuExperimental");  // activation on show: one box
+    QTRY_COMPARE(boxes, 1);
+    QTest::qWait(300);
+    QCOMPARE(boxes, 1);
+    // Switching to the dialog again is a new activation and shows the box again.
+    QTest::qWait(600);
+    Dialog("FormIns")->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Dialog("FormIns")));
+    Dialog("FormExpr")->activateWindow();
+    QTRY_COMPARE(boxes, 2);
+    QTest::qWait(300);
+    QCOMPARE(boxes, 2);
 }
 
 void GuiDialogsTest::ChemicalsRowsFollowTheMechanism() {
