@@ -1,0 +1,395 @@
+#include "app/batch_runner.h"
+
+#include <algorithm>
+#include <cctype>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+
+#include "app/plot_svg.h"
+#include "app/program_controls.h"
+#include "app/program_session.h"
+#include "app/program_state.h"
+
+namespace quelm {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kStatementWords = "set, click, file, run, plot, show";
+
+bool IsNameChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// Removes blanks inside an address ("Form.C( 1 )" -> "Form.C(1)") so it reads as written.
+std::string CompactAddress(std::string_view text) {
+    std::string out;
+    for (char c : text)
+        if (c != ' ' && c != '\t') out += c;
+    return out;
+}
+
+std::string ShowLine(const std::string& address, const NamedControl& control) {
+    std::string caption = control.caption ? control.caption() : std::string();
+    if (control.kind == ControlKind::kCommandButton) return address + " (" + caption + ")";
+    std::string value = EncodeValue(control.value());
+    std::string line = address + " =" + (value.empty() ? "" : " " + value);
+    if (!caption.empty()) line += "  (" + caption + ")";
+    return line;
+}
+
+// Why the window would not let the user choose the item.
+std::string DisabledReason(const std::string& item) {
+    if (item == "mnuTheoPeak")
+        return " (it needs the analytic simulation: clear FormMech.CheckDigital)";
+    return " (its menu opens after the first simulation or import)";
+}
+
+}  // namespace
+
+// Every message box goes to the output as it is shown.
+class BatchRunner::Messages : public MessageBox {
+  public:
+    explicit Messages(std::function<void(const std::string&)>& print) : print_(print) {}
+    void Show(const std::string& text) override { print_("Message: " + text); }
+
+  private:
+    std::function<void(const std::string&)>& print_;
+};
+
+// The file dialogs take the names of the script's `file` lines in order. A name to open must
+// be an existing file and a name to save must lie in an existing folder; otherwise, and when
+// no name was given, the dialog is cancelled and the fault stops the script.
+class BatchRunner::Files : public FileDialog {
+  public:
+    struct Answer {
+        std::string path;
+        int line = 0;
+    };
+
+    std::string OpenFileName(const std::string&) override {
+        if (!Take()) return {};
+        std::error_code ec;
+        if (!fs::is_regular_file(current_.path, ec)) {
+            fault = ScriptFault{current_.line, "no such file: " + current_.path};
+            return {};
+        }
+        return current_.path;
+    }
+
+    std::string SaveFileName(const std::string&) override {
+        if (!Take()) return {};
+        std::error_code ec;
+        fs::path folder = fs::path(current_.path).parent_path();
+        if (!folder.empty() && !fs::is_directory(folder, ec)) {
+            fault = ScriptFault{current_.line, "no such folder for " + current_.path};
+            return {};
+        }
+        return current_.path;
+    }
+
+    std::deque<Answer> answers;
+    std::optional<ScriptFault> fault;  // line 0: a dialog came without a `file` line
+
+  private:
+    bool Take() {
+        if (fault) return false;
+        if (answers.empty()) {
+            fault = ScriptFault{0, {}};
+            return false;
+        }
+        current_ = answers.front();
+        answers.pop_front();
+        return true;
+    }
+    Answer current_;
+};
+
+BatchRunner::BatchRunner(std::function<void(const std::string&)> print)
+    : print_(std::move(print)),
+      messages_(std::make_unique<Messages>(print_)),
+      files_(std::make_unique<Files>()) {
+    Platform platform;
+    platform.messages = messages_.get();
+    platform.files = files_.get();
+    state_ = std::make_unique<ProgramState>(platform);
+    controls_ = std::make_unique<ProgramControls>(*state_);
+    ResultText::Listener listener;
+    listener.onLine = [this](const std::string& line) { print_(line); };
+    state_->resultText.SetListener(listener);
+    state_->aboutText.SetListener(listener);
+    state_->exitProgram = [this] { exited_ = true; };
+}
+
+BatchRunner::~BatchRunner() = default;
+
+std::optional<SessionFault> BatchRunner::OpenSession(const std::string& path) {
+    return OpenSessionFile(*state_, path);
+}
+
+std::optional<ScriptFault> BatchRunner::Parse(std::string_view text, int line,
+                                              Statement& statement) const {
+    auto fault = [line](std::string message) { return ScriptFault{line, std::move(message)}; };
+    statement.line = line;
+    std::size_t wordEnd = 0;
+    while (wordEnd < text.size() && IsNameChar(text[wordEnd])) ++wordEnd;
+    const std::string word(text.substr(0, wordEnd));
+    const std::string_view rest = TrimBlanks(text.substr(wordEnd));
+    if (wordEnd == 0 || (wordEnd < text.size() && text[wordEnd] != ' ' && text[wordEnd] != '\t'))
+        return fault("a statement starts with one of the words " + std::string(kStatementWords));
+
+    auto control = [&](std::string_view address) -> std::optional<ScriptFault> {
+        statement.target = CompactAddress(address);
+        statement.control = controls_->Find(statement.target);
+        if (!statement.control) return fault(controls_->Unknown(statement.target));
+        return std::nullopt;
+    };
+    auto fileName = [&]() -> std::optional<ScriptFault> {
+        std::string error;
+        if (!DecodeValue(rest, statement.target, error)) return fault(word + ": " + error);
+        if (statement.target.empty()) return fault(word + " needs a file name");
+        return std::nullopt;
+    };
+
+    if (word == "set") {
+        statement.kind = Statement::Kind::kSet;
+        std::size_t equals = rest.find('=');
+        if (equals == std::string_view::npos)
+            return fault("set needs \"set Form.Control = value\"");
+        if (auto f = control(TrimBlanks(rest.substr(0, equals)))) return f;
+        const NamedControl& c = *statement.control;
+        if (c.kind == ControlKind::kLabel)
+            return fault(statement.target + " is a label the program writes: show it, not set it");
+        if (c.kind == ControlKind::kCommandButton || !c.Settable())
+            return fault(statement.target + " has no value to set; click it");
+        std::string error;
+        if (!DecodeValue(rest.substr(equals + 1), statement.value, error))
+            return fault(statement.target + ": " + error);
+        std::string wrong = c.Check(statement.value);
+        if (!wrong.empty()) return fault(statement.target + ": " + wrong);
+        return std::nullopt;
+    }
+    if (word == "click") {
+        statement.kind = Statement::Kind::kClick;
+        if (auto f = control(rest)) return f;
+        const NamedControl& c = *statement.control;
+        if (c.kind == ControlKind::kOptionGroup)
+            return fault("click one option of " + statement.target + ", as " + statement.target +
+                         "(" + std::to_string(c.firstOption) + ")");
+        if (!c.Clickable()) return fault(statement.target + " cannot be clicked; set its value");
+        return std::nullopt;
+    }
+    if (word == "show") {
+        statement.kind = Statement::Kind::kShow;
+        return control(rest);
+    }
+    if (word == "file") {
+        statement.kind = Statement::Kind::kFile;
+        return fileName();
+    }
+    if (word == "plot") {
+        statement.kind = Statement::Kind::kPlot;
+        return fileName();
+    }
+    if (word == "run") {
+        statement.kind = Statement::Kind::kRun;
+        statement.target = std::string(rest);
+        if (statement.target.empty())
+            return fault("run needs a menu item name, as run mnuSimulate");
+        const auto& commands = state_->Commands();
+        if (commands.count(statement.target)) return std::nullopt;
+        for (const auto& [name, command] : commands)
+            if (Lower(name) == Lower(statement.target))
+                return fault("unknown command " + statement.target + " (did you mean " + name +
+                             "?)");
+        return fault("unknown command " + statement.target);
+    }
+    return fault("unknown statement \"" + word + "\" (the statements are " + kStatementWords + ")");
+}
+
+std::optional<ScriptFault> BatchRunner::Load(std::string_view script) {
+    std::vector<Statement> statements;
+    int line = 0;
+    std::size_t start = 0;
+    while (start < script.size()) {
+        std::size_t end = script.find('\n', start);
+        if (end == std::string_view::npos) end = script.size();
+        std::string_view text = script.substr(start, end - start);
+        start = end + 1;
+        ++line;
+        if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+        if (line == 1 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+        text = TrimBlanks(text);
+        if (text.empty() || text.front() == '#') continue;
+        Statement statement;
+        if (auto fault = Parse(text, line, statement)) return fault;
+        statements.push_back(std::move(statement));
+    }
+    statements_ = std::move(statements);
+    return std::nullopt;
+}
+
+std::optional<ScriptFault> BatchRunner::Execute(const Statement& s) {
+    switch (s.kind) {
+        case Statement::Kind::kSet:
+            s.control->set(s.value);
+            return std::nullopt;
+        case Statement::Kind::kClick:
+            s.control->click();
+            return std::nullopt;
+        case Statement::Kind::kShow:
+            print_(ShowLine(s.target, *s.control));
+            return std::nullopt;
+        case Statement::Kind::kFile:
+            files_->answers.push_back({s.target, s.line});
+            return std::nullopt;
+        case Statement::Kind::kPlot:
+            if (ExportPlotSvg(*state_, s.target) == PlotExport::kWriteFailed)
+                return ScriptFault{s.line, "cannot write " + s.target};
+            return std::nullopt;
+        case Statement::Kind::kRun: {
+            // As in the window, a command runs only while its menu item can be chosen.
+            if (state_->menuBar.Find(s.target) && !state_->menuBar.Available(s.target))
+                return ScriptFault{s.line,
+                                   s.target + " is disabled now" + DisabledReason(s.target)};
+            state_->RunCommand(s.target);
+            if (!files_->fault) return std::nullopt;
+            ScriptFault fault = *files_->fault;
+            files_->fault.reset();
+            if (fault.line == 0)
+                fault = {s.line, s.target +
+                                     " asks for a file name: give it with a file line before "
+                                     "the run"};
+            return fault;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<ScriptFault> BatchRunner::Run() {
+    for (const Statement& statement : statements_) {
+        currentLine_ = statement.line;
+        if (auto fault = Execute(statement)) return fault;
+        if (exited_) break;
+    }
+    return std::nullopt;
+}
+
+std::string BatchHelp() {
+    return R"(Usage: quelm-batch [--session FILE] SCRIPT
+       quelm-batch --help
+
+Runs the statements of SCRIPT, one a line, on the program without a window. Every line
+written into the Result window and every message box ("Message: ...") is printed to
+standard output as it happens. The whole script is checked before its first statement runs.
+
+Statements:
+  set Form.Control = VALUE     type a text; tick (1) or clear (0) a check box; choose a
+                               list item by its text; select option N of a group
+                               (set FormIns.optElectrode = 2)
+  set Form.Control(I) = VALUE  the same for control I of a control array
+                               (set FormExpr.CheckFitted(7) = 1)
+  click Form.Control(I)        click a check box (flips it), an option or a button
+                               (click FormMech.CheckDigital, click FormExpr.cmdOK)
+  file NAME                    answer the next file dialog with NAME
+  run mnuItem                  run a menu command by its item name
+                               (run mnuSimulate, run mnuExport, run mnuFindPeak)
+  plot NAME                    write the plot as an SVG picture
+  show Form.Control(I)         print the control's text, caption, tick or selection
+  # TEXT                       a comment; blank lines are ignored too
+
+Forms: FormTech, FormMech, FormIns, FormExpr, formOption; controls keep their dialog
+names (Estep, optTech(5), Cinit(1), Linestyle(0) for the line style 1..3 of curve 1).
+A value keeps blanks at its ends only in double quotes ("A "), with \" and \\ inside.
+File names are relative to the current folder. A file to open must exist; a file to
+write is replaced only by a complete new one.
+
+Options:
+  --session FILE   open the session file FILE before the script (File > Open Session...)
+  --help           print this text
+
+Exit status: 0 after the last statement (or run mnuExit); 2 on a script error (unknown
+statement, control or command, bad value, a missing file or a missing file line), with
+the script's name and line number on standard error; 1 when the program itself failed.
+
+Example (a cyclic voltammogram, its curve file, its plot and its peaks):
+  set FormIns.ComboScan = cycle
+  run mnuSimulate
+  file cv.csv
+  run mnuExport
+  plot cv.svg
+  run mnuFindPeak
+)";
+}
+
+int BatchMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::string session, script;
+    bool haveScript = false;
+    auto usage = [&](const std::string& problem) {
+        err << "quelm-batch: " << problem << "\n"
+            << "Usage: quelm-batch [--session FILE] SCRIPT (quelm-batch --help tells more)\n";
+        return 2;
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            out << BatchHelp();
+            return 0;
+        }
+        if (a == "--session") {
+            if (i + 1 >= args.size()) return usage("--session needs a file name");
+            session = args[++i];
+        } else if (a.rfind("--session=", 0) == 0) {
+            session = a.substr(10);
+        } else if (a.size() > 1 && a[0] == '-') {
+            return usage("unknown option " + a);
+        } else if (haveScript) {
+            return usage("one script at a time");
+        } else {
+            script = a;
+            haveScript = true;
+        }
+    }
+    if (!haveScript) return usage("no script given");
+
+    std::error_code ec;
+    std::ifstream in(script, std::ios::binary);
+    if (!fs::is_regular_file(script, ec) || !in) {
+        err << "quelm-batch: " << script << ": no such script file\n";
+        return 2;
+    }
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+
+    BatchRunner runner([&out](const std::string& s) { out << s << '\n' << std::flush; });
+    auto report = [&](const std::string& file, const std::string& where,
+                      const std::string& message) {
+        err << "quelm-batch: " << file << where << ": " << message << "\n";
+        return 2;
+    };
+    try {
+        if (auto fault = runner.Load(text))
+            return report(script, ":" + std::to_string(fault->line), fault->text);
+        if (!session.empty()) {
+            if (auto fault = runner.OpenSession(session))
+                return report(session, "", DescribeFault(*fault));
+        }
+        if (auto fault = runner.Run())
+            return report(script, ":" + std::to_string(fault->line), fault->text);
+    } catch (const std::exception& failure) {
+        report(script, ":" + std::to_string(runner.CurrentLine()),
+               std::string("the program failed: ") + failure.what());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace quelm

@@ -1,0 +1,93 @@
+// The batch runner behind quelm-batch: a script of statements over a program without a window.
+//
+//     set FormIns.Estep = 0.002        click FormMech.CheckDigital     file out.csv
+//     set FormExpr.CheckFitted(7) = 1  run mnuSimulate                 plot out.svg
+//     show FormExpr.Cinit(1)           # comment
+//
+// The whole script is read and checked before the first statement runs (statement words,
+// control addresses, command names, values), so a mistake on the last line costs nothing. A
+// script only sets controls, answers file dialogs, runs menu commands and writes the plot: it
+// runs no other program and writes no file but those its `file` and `plot` lines name.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dialogs/control_registry.h"
+#include "files/session.h"
+
+namespace quelm {
+
+class ProgramState;
+class ProgramControls;
+
+// A fault of a script, with its line (1-based).
+struct ScriptFault {
+    int line = 0;
+    std::string text;
+};
+
+struct Statement {
+    enum class Kind { kSet, kClick, kFile, kRun, kPlot, kShow };
+    Kind kind = Kind::kRun;
+    int line = 0;
+    std::string target;  // the control's address, the file name or the menu item
+    std::string value;   // of a set
+    const NamedControl* control = nullptr;
+};
+
+class BatchRunner {
+  public:
+    // `print` receives every output line as it happens: the Result window's lines, the
+    // message boxes ("Message: " and the text) and the values shown.
+    explicit BatchRunner(std::function<void(const std::string&)> print);
+    ~BatchRunner();
+    BatchRunner(const BatchRunner&) = delete;
+    BatchRunner& operator=(const BatchRunner&) = delete;
+
+    ProgramState& State() { return *state_; }
+
+    // Opens a session file as File > Open Session does.
+    std::optional<SessionFault> OpenSession(const std::string& path);
+
+    // Reads and checks the whole script; on a fault nothing of it is kept.
+    std::optional<ScriptFault> Load(std::string_view script);
+    const std::vector<Statement>& Statements() const { return statements_; }
+
+    // Runs the loaded statements in order and stops at the first that fails. mnuExit ends
+    // the run at once, without a fault.
+    std::optional<ScriptFault> Run();
+    // The line of the statement running (or that ran last).
+    int CurrentLine() const { return currentLine_; }
+
+  private:
+    class Messages;
+    class Files;
+
+    std::optional<ScriptFault> Parse(std::string_view text, int line, Statement& statement) const;
+    std::optional<ScriptFault> Execute(const Statement& statement);
+
+    std::function<void(const std::string&)> print_;
+    std::unique_ptr<Messages> messages_;
+    std::unique_ptr<Files> files_;
+    std::unique_ptr<ProgramState> state_;
+    std::unique_ptr<ProgramControls> controls_;
+    std::vector<Statement> statements_;
+    bool exited_ = false;
+    int currentLine_ = 0;
+};
+
+// The text of quelm-batch --help.
+std::string BatchHelp();
+
+// The whole program: arguments without the program's name; output lines to `out`, faults to
+// `err`. Returns the exit status: 0 after the script, 2 on a script or argument fault, 1 when
+// the program itself failed.
+int BatchMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace quelm

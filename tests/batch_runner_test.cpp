@@ -1,0 +1,228 @@
+#include "app/batch_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/program_session.h"
+#include "app/program_state.h"
+
+namespace quelm {
+namespace {
+namespace fs = std::filesystem;
+
+// A scratch folder that is also the current folder while the test runs, so the scripts'
+// relative file names land in it.
+class Batch : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::random_device seed;
+        folder_ = fs::temp_directory_path() /
+                  ("quelm-batch-" + std::to_string(seed()) + std::to_string(seed()));
+        fs::create_directories(folder_);
+        previous_ = fs::current_path();
+        fs::current_path(folder_);
+    }
+    void TearDown() override {
+        fs::current_path(previous_);
+        fs::remove_all(folder_);
+    }
+
+    void Write(const std::string& name, const std::string& text) const {
+        std::ofstream(folder_ / name, std::ios::binary) << text;
+    }
+    std::string Read(const std::string& name) const {
+        std::ifstream in(folder_ / name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    // Runs quelm-batch with the arguments; its output and faults land in out and err.
+    int Main(std::vector<std::string> args) {
+        out.str("");
+        err.str("");
+        return BatchMain(args, out, err);
+    }
+    int RunScript(const std::string& text) {
+        Write("script.qbs", text);
+        return Main({"script.qbs"});
+    }
+    std::vector<std::string> OutLines() const {
+        std::vector<std::string> lines;
+        std::istringstream in(out.str());
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+
+    std::ostringstream out, err;
+    fs::path folder_, previous_;
+};
+
+TEST_F(Batch, ScriptErrorsStopWithTheirLineAndExitTwo) {
+    const struct {
+        const char* script;
+        int line;
+        const char* says;
+    } cases[] = {
+        // Found before the first statement runs.
+        {"show FormIns.Estep\nrun mnuSimulate\nset FormIns.Estpe = 1\n", 3,
+         "unknown control FormIns.Estpe"},
+        {"set FormIns.estep = 1\n", 1, "(did you mean FormIns.Estep?)"},
+        {"set FormIns.Estep = 1\nrun mnuSimulat\n", 2, "unknown command mnuSimulat"},
+        {"\n# comment\nset FormIns.Estep 0.002\n", 3, "set needs \"set Form.Control = value\""},
+        {"simulate\n", 1, "unknown statement \"simulate\""},
+        {"set FormMech.CheckDigital = yes\n", 1, "a tick must be 1 (ticked) or 0 (clear)"},
+        {"set FormIns.ComboScan = triple\n", 1, "\"triple\" is not an item of the list"},
+        {"set FormExpr.Cinit(1) = 1\n", 1, "is a label the program writes"},
+        {"click FormExpr.CheckFitted(24)\n", 1, "FormExpr.CheckFitted has the indices 1 to 23"},
+        {"click FormTech.optTech\n", 1, "click one option of FormTech.optTech"},
+        {"click FormIns.Estep\n", 1, "cannot be clicked"},
+        {"set FormPlot.Grid = 1\n", 1, "unknown form FormPlot"},
+        {"set FormMech.charge(3) = \"C\n", 1, "no closing"},
+        {"file\n", 1, "file needs a file name"},
+        // Found when the statement runs.
+        {"file nothere.csv\nrun mnuImport\n", 1, "no such file: nothere.csv"},
+        {"run mnuSimulate\nrun mnuExport\n", 2, "mnuExport asks for a file name"},
+        {"file no/folder.csv\nrun mnuSimulate\nrun mnuExport\n", 1, "no such folder"},
+        {"run mnuFindPeak\n", 1, "mnuFindPeak is disabled now"},
+        {"run mnuTheoPeak\n", 1, "clear FormMech.CheckDigital"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RunScript(c.script), 2) << c.script;
+        const std::string where = "quelm-batch: script.qbs:" + std::to_string(c.line) + ": ";
+        EXPECT_EQ(err.str().rfind(where, 0), 0u) << c.script << err.str();
+        EXPECT_NE(err.str().find(c.says), std::string::npos) << c.script << err.str();
+    }
+    // A fault found by the check: nothing ran, not even the show of line 1.
+    RunScript(cases[0].script);
+    EXPECT_EQ(out.str(), "");
+}
+
+TEST_F(Batch, StatementsWorkTheControlsAsTheWindowDoes) {
+    std::vector<std::string> printed;
+    BatchRunner runner([&](const std::string& line) { printed.push_back(line); });
+    ASSERT_FALSE(runner.Load(R"(set FormIns.Estep = 0.002
+show FormIns.td
+click FormMech.CheckDigital
+show FormMech.CheckDigital
+click FormTech.optTech(5)
+set FormIns.optElectrode = 2
+show FormIns.ARE
+set FormExpr.CheckFitted( 7 ) = 1
+set formOption.Linestyle(0) = 3
+click formOption.linestyle1(1)
+set FormMech.chem(1) = "B "
+show FormMech.chem(1)
+set FormIns.ComboScan = 2 cycles
+show FormIns.optElectrode(2)
+show FormExpr.cmdOK
+)"));
+    ASSERT_FALSE(runner.Run());
+    ProgramState& s = runner.State();
+    EXPECT_EQ(printed, (std::vector<std::string>{
+                           "FormIns.td = .2",  // the step's handler wrote the drop time
+                           "FormMech.CheckDigital = 0  (Digital simulation)",
+                           "FormIns.ARE = 1.e0",  // the sphere's area from its radius
+                           "FormMech.chem(1) = \"B \"",
+                           "FormIns.optElectrode(2) = 1  (2)  (Micro)Spherical)",
+                           "FormExpr.cmdOK (OK)",
+                       }));
+    EXPECT_FALSE(s.params.Digital);
+    EXPECT_TRUE(s.menuBar.Enabled("mnuTheoPeak"));
+    EXPECT_TRUE(s.formMech.Frame1.Visible());
+    EXPECT_EQ(s.formTech.optTech.Selected(), 5);
+    EXPECT_EQ(s.params.Electrode, 2);
+    EXPECT_TRUE(s.formExpr.TextCmin(7).Visible());
+    EXPECT_TRUE(s.formOption.linestyle3[0].Value);
+    EXPECT_TRUE(s.formOption.linestyle1[1].Value);
+    EXPECT_FALSE(s.formOption.linestyle3[1].Value);
+    EXPECT_EQ(s.formMech.chem(1).Text(), "B ");
+    EXPECT_EQ(s.formIns.ComboScan.ListIndex(), 2);
+}
+
+TEST_F(Batch, ResultLinesAndMessagesArePrintedAsTheyHappen) {
+    EXPECT_EQ(RunScript("set FormIns.V = fast\n"
+                        "run mnuSimulate\n"
+                        "set FormIns.V = 0.01\n"
+                        "run mnuSimulate\n"
+                        "run mnuNextCurve\n"
+                        "show FormIns.V\n"
+                        "run mnuExit\n"
+                        "show FormIns.Estep\n"),
+              0)
+        << err.str();
+    EXPECT_EQ(OutLines(),
+              (std::vector<std::string>{
+                  "Message: Error: the scan rate v (V/s) is not a number.", "Curve Number is  1 ",
+                  "FormIns.V = 0.01",  // and nothing after mnuExit
+              }));
+    EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(Batch, FileAnswersTheNextDialogAndPlotWritesTheSvg) {
+    ASSERT_EQ(RunScript("file first.csv\n"
+                        "file second.csv\n"
+                        "set FormMech.CheckDigital = 0\n"
+                        "run mnuSimulate\n"
+                        "run mnuExport\n"
+                        "set FormIns.Estep = 0.01\n"
+                        "run mnuSimulate\n"
+                        "run mnuExport\n"
+                        "plot plot.svg\n"),
+              0)
+        << err.str();
+    auto lines = [&](const std::string& name) {
+        std::string text = Read(name);
+        return std::count(text.begin(), text.end(), '\n');
+    };
+    EXPECT_EQ(lines("first.csv"), 121);
+    EXPECT_EQ(lines("second.csv"), 61);
+    EXPECT_EQ(Read("plot.svg").rfind("<?xml", 0), 0u);
+    EXPECT_NE(Read("plot.svg").find("</svg>"), std::string::npos);
+}
+
+TEST_F(Batch, TheReadmeExampleSimulatesExportsPlotsAndFindsThePeaks) {
+    ASSERT_EQ(Main({std::string(QUELM_SOURCE_DIR) + "/examples/cv.qbs"}), 0) << err.str();
+    const std::string text = out.str();
+    EXPECT_NE(text.find("Peak  1 :     Ep =  .022"), std::string::npos) << text;
+    EXPECT_NE(text.find("Peak  2 :     Ep =  .08 "), std::string::npos) << text;
+    EXPECT_NE(text.find("Ep2 - Ep1 =  .058"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Message: "), std::string::npos) << text;
+    const std::string csv = Read("cv.csv");
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 602);  // two sweeps of 301 points
+    EXPECT_TRUE(fs::is_regular_file("cv.svg"));
+}
+
+TEST_F(Batch, ArgumentsHelpAndSessions) {
+    EXPECT_EQ(Main({"--help"}), 0);
+    for (const char* word : {"set Form.Control", "click", "file NAME", "run mnuItem", "plot NAME",
+                             "show", "--session FILE", "Exit status"})
+        EXPECT_NE(out.str().find(word), std::string::npos) << word;
+    EXPECT_EQ(Main({}), 2);
+    EXPECT_NE(err.str().find("Usage: quelm-batch [--session FILE] SCRIPT"), std::string::npos);
+    EXPECT_EQ(Main({"missing.qbs"}), 2);
+    EXPECT_EQ(err.str(), "quelm-batch: missing.qbs: no such script file\n");
+    EXPECT_EQ(Main({"--frobnicate", "x.qbs"}), 2);
+
+    {
+        BatchRunner saver([](const std::string&) {});
+        saver.State().formIns.Estep.SetText("0.004");
+        ASSERT_TRUE(SaveSessionFile(saver.State(), "run.qss"));
+    }
+    Write("show.qbs", "show FormIns.Estep\nshow FormIns.td\n");
+    EXPECT_EQ(Main({"--session", "run.qss", "show.qbs"}), 0) << err.str();
+    EXPECT_EQ(OutLines(), (std::vector<std::string>{"FormIns.Estep = 0.004", "FormIns.td = .4"}));
+
+    Write("bad.qss", "Quelm session 1\n[FormTech]\noptTech = 0\n");
+    EXPECT_EQ(Main({"--session=bad.qss", "show.qbs"}), 2);
+    EXPECT_EQ(err.str().rfind("quelm-batch: bad.qss: line 3: optTech:", 0), 0u) << err.str();
+    EXPECT_EQ(out.str(), "");
+}
+
+}  // namespace
+}  // namespace quelm
