@@ -56,7 +56,11 @@ QString ApplicationTitle() {
 void QtMessageBox::Show(const std::string& text) {
     QMessageBox box(QMessageBox::NoIcon, ApplicationTitle(), QString::fromStdString(text),
                     QMessageBox::Ok, parent_);
+    // A box that comes up during a long command shows the ordinary pointer, not the hourglass.
+    const bool waiting = QApplication::overrideCursor() != nullptr;
+    if (waiting) QApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
     RunModal([&box] { return box.exec(); });
+    if (waiting) QApplication::restoreOverrideCursor();
 }
 
 std::string QtFileDialog::OpenFileName(const std::string& filter) {

@@ -1,6 +1,9 @@
 // A simulation as a person runs it: dialogs filled in their windows, Simulate from the menu,
 // the curve in the store and on the plot.
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -44,6 +47,7 @@ private slots:
 
     void SimulateFromTheMenuDrawsTheCurve();
     void ResizedPlotIsDrawnAgain();
+    void OptionsCopyAndAboutFromTheMenus();
 
 private:
     MDIForm1& Main() { return desktop_->Window(); }
@@ -131,6 +135,30 @@ void GuiSimulateTest::ResizedPlotIsDrawnAgain() {
         for (int x = 0; x < image.width(); ++x)
             if (qGray(image.pixel(x, y)) < 128) rightmost = std::max(rightmost, x);
     QVERIFY(rightmost > image.width() * 3 / 4);
+}
+
+void GuiSimulateTest::OptionsCopyAndAboutFromTheMenus() {
+    Simulate();
+    FormPlot* plot = Main().Plot();
+    const int plain = DarkPixels(plot->Image());
+
+    // Grid from the Option dialog's window; its OK redraws.
+    Item("mnuOption")->trigger();
+    QTest::keyClick(Find<QCheckBox>("formOption", "CheckGrid"), Qt::Key_Space);
+    QTest::mouseClick(Find<QPushButton>("formOption", "cmdOK"), Qt::LeftButton);
+    QVERIFY(!Main().findChild<QWidget*>("formOption")->isVisible());
+    QVERIFY(DarkPixels(plot->Image()) > plain + 200);
+
+    Item("mnuCopyto")->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->image().convertToFormat(plot->Image().format()),
+             plot->Image());
+
+    for (int k = 0; k < 2; ++k) Item("mnuAbout")->trigger();
+    QWidget* about = Main().findChild<QWidget*>("FormAbout");
+    QVERIFY(about->isVisible());
+    const QString text = about->findChild<QPlainTextEdit*>()->toPlainText();
+    QCOMPARE(text.count("Quelm 4.0"), 1);  // cleared before each print
+    QVERIFY(text.contains("Please read document QuelmDoc.htm for help."));
 }
 
 QTEST_MAIN(GuiSimulateTest)
