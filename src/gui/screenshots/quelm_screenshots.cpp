@@ -87,6 +87,32 @@ int main(int argc, char** argv) {
     mech->move(40, 60);
     ok = Shoot(dialogDir + "/FormMech-analytical.png", mech) && ok;
     mech->close();
+
+    // The Chemicals dialog for the catalytic mechanism: a chemical row with its Keq, and a
+    // fitted rate constant with its bounds.
+    desktop.State().formMech.mech.Select(7);
+    desktop.State().formExpr.CheckFitted(16).SetValue(true);
+    Menu(window, "mnuExperimental");
+    QWidget* expr = window.findChild<QWidget*>("FormExpr");
+    expr->move(40, 60);
+    ok = Shoot(dialogDir + "/FormExpr-catalytic.png", expr) && ok;
+    expr->close();
+    desktop.State().formExpr.CheckFitted(16).SetValue(false);
+    desktop.State().formMech.mech.Select(1);
+
+    // The Instrument dialog for a cylindrical electrode under square wave voltammetry.
+    desktop.State().formTech.optTech.Select(5);
+    desktop.State().formTech.OK();
+    desktop.State().formIns.optElectrode.Select(5);
+    Menu(window, "mnuInstrument");
+    QWidget* ins = window.findChild<QWidget*>("FormIns");
+    ins->move(40, 60);
+    ok = Shoot(dialogDir + "/FormIns-square-wave-cylinder.png", ins) && ok;
+    ins->close();
+    desktop.State().formIns.optElectrode.Select(1);
+    desktop.State().formTech.optTech.Select(1);
+    desktop.State().formTech.OK();
+
     desktop.State().formMech.CheckDigital.SetValue(true);
     window.RefreshAll();
 
