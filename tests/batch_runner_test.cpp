@@ -126,11 +126,11 @@ show FormExpr.cmdOK
     ProgramState& s = runner.State();
     EXPECT_EQ(printed, (std::vector<std::string>{
                            "FormIns.td = .2",  // the step's handler wrote the drop time
-                           "FormMech.CheckDigital = 0  (Digital simulation)",
+                           "FormMech.CheckDigital = 0  \"Digital simulation\"",
                            "FormIns.ARE = 1.e0",  // the sphere's area from its radius
                            "FormMech.chem(1) = \"B \"",
-                           "FormIns.optElectrode(2) = 1  (2)  (Micro)Spherical)",
-                           "FormExpr.cmdOK (OK)",
+                           "FormIns.optElectrode(2) = 1  \"2)  (Micro)Spherical\"",
+                           "FormExpr.cmdOK \"OK\"",
                        }));
     EXPECT_FALSE(s.params.Digital);
     EXPECT_TRUE(s.menuBar.Enabled("mnuTheoPeak"));

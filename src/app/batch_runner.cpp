@@ -38,12 +38,14 @@ std::string CompactAddress(std::string_view text) {
     return out;
 }
 
+// "Form.Control = value", with the caption of a check box or option in quotes after it.
 std::string ShowLine(const std::string& address, const NamedControl& control) {
     std::string caption = control.caption ? control.caption() : std::string();
-    if (control.kind == ControlKind::kCommandButton) return address + " (" + caption + ")";
+    std::string quoted = caption.empty() ? "" : "\"" + caption + "\"";
+    if (control.kind == ControlKind::kCommandButton) return address + " " + quoted;
     std::string value = EncodeValue(control.value());
     std::string line = address + " =" + (value.empty() ? "" : " " + value);
-    if (!caption.empty()) line += "  (" + caption + ")";
+    if (!quoted.empty()) line += "  " + quoted;
     return line;
 }
 
