@@ -305,6 +305,28 @@ TEST(DigitalSimulation, SchemeWithoutChargeTransferGivesOnlyConcentrations) {
     }
 }
 
+TEST(DigitalSimulation, SingularElectrodeMatrixIsReportedOncePerSimulation) {
+    // A + e = A, B + e = A: the electrode equations are singular at every step.
+    MechanismTables singular;
+    singular.NSpecies = 2;
+    singular.NCharge = 2;
+    singular.ChargeSpecies(1, 1) = 1;
+    singular.ChargeSpecies(1, 2) = 1;
+    singular.ChargeSpecies(2, 1) = 2;
+    singular.ChargeSpecies(2, 2) = 1;
+    for (int technique : {1, 2}) {  // one step a point, ten steps a point
+        SCOPED_TRACE(technique);
+        DigitalRun run;
+        run.params.Technique = technique;
+        run.mech = singular;
+        run.Simulate();
+        EXPECT_TRUE(run.result);
+        EXPECT_EQ(run.messages.shown, std::vector<std::string>{"Error: inverse matrix D=0"});
+        run.Simulate();  // the next simulation reports it again
+        EXPECT_EQ(run.messages.shown.size(), 2u);
+    }
+}
+
 TEST(DigitalSimulation, SimulationsOnPrivateCopiesRunSideBySide) {
     DigitalRun serial;
     serial.params.Technique = 4;

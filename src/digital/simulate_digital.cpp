@@ -6,6 +6,7 @@
 #include <string>
 
 #include "digital/digital_model.h"
+#include "digital/small_matrix.h"
 #include "digital/step_solvers.h"
 #include "model/run_error.h"
 
@@ -24,6 +25,24 @@ std::string PulseTimingMessage(const ParameterSet& params) {
            SecondsText(params.td) + " s, tp = " + SecondsText(params.tp) +
            " s). Please enter a longer drop time or a shorter pulse width.";
 }
+
+// A singular matrix stays singular from one step to the next, so its message would come at
+// every inversion of the run, each a message box to close: let the first one through only.
+class SingularMatrixOnce : public MessageBox {
+  public:
+    explicit SingularMatrixOnce(MessageBox& target) : target_(target) {}
+    void Show(const std::string& text) override {
+        if (text == kSingularMatrixMessage) {
+            if (shown_) return;
+            shown_ = true;
+        }
+        target_.Show(text);
+    }
+
+  private:
+    MessageBox& target_;
+    bool shown_ = false;
+};
 
 }  // namespace
 
@@ -86,6 +105,7 @@ bool SimulateDigital(const ParameterSet& params, const MechanismTables& mech, Cu
             return false;
         }
 
+        SingularMatrixOnce solverMessages(messages);
         auto model = std::make_unique<DigitalModel>();
         auto work = std::make_unique<SolverWork>();
         const double Cmax = BuildDigitalModel(DM, plan.Dt, params, mech, store.NP, *model);
@@ -117,9 +137,9 @@ bool SimulateDigital(const ParameterSet& params, const MechanismTables& mech, Cu
 
                 UpdateElectrodeRows(*model, Eapp);
                 if (model->NChem2 == 0) {
-                    SolveBlockTridiagonal(*model, *work, messages);
+                    SolveBlockTridiagonal(*model, *work, solverMessages);
                 } else {
-                    SolveNewtonChem2(*model, *work, messages);
+                    SolveNewtonChem2(*model, *work, solverMessages);
                 }
 
                 for (int k = 1; k <= S; ++k) store.Csurf(p, k) = Cmax * conc[k][1];

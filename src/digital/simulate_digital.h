@@ -34,7 +34,8 @@ double ModelDiffusionCoefficient(const ParameterSet& params, const MechanismTabl
 // writes the current of every charge reaction into W(., 1..NCharge) (A) and the electrode-side
 // concentrations into Csurf. A run-time failure ends the simulation with the "CV Error: "
 // message and still returns true, so the caller goes on. Returns false only when the pulse
-// timing leaves no sub-step to sample before the pulse: then nothing is simulated.
+// timing leaves no sub-step to sample before the pulse: then nothing is simulated. A singular
+// matrix shows its message once per simulation, and the run goes on.
 bool SimulateDigital(const ParameterSet& params, const MechanismTables& mech, CurveStore& store,
                      MessageBox& messages);
 

@@ -35,7 +35,7 @@ void InvertGaussJordan(SmallMatrix& A, int n, MessageBox& messages) {
             }
         }
         if (big == 0.0) {
-            messages.Show("Error: inverse matrix D=0");
+            messages.Show(kSingularMatrixMessage);
             return;
         }
         if (pivotRow[k] != k) {

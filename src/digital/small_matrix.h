@@ -12,6 +12,8 @@ namespace quelm {
 
 inline constexpr int kMatrixOrder = 6;
 
+inline constexpr const char* kSingularMatrixMessage = "Error: inverse matrix D=0";
+
 // Rows 0..6 by Cols storage columns.
 template <std::size_t Cols>
 using MatrixRows = std::array<std::array<double, Cols>, kMatrixOrder + 1>;
@@ -24,8 +26,8 @@ using ColumnVector = MatrixRows<2>;                // 7 x 2, column 1 used
 void InvertMatrix(SmallMatrix& A, int n, MessageBox& messages);
 
 // In-place Gauss-Jordan inversion with full pivoting (the first largest pivot in row-by-row
-// order wins). A singular matrix shows "Error: inverse matrix D=0" and returns at once, with
-// the matrix as far as the elimination got.
+// order wins). A singular matrix shows kSingularMatrixMessage and returns at once, with the
+// matrix as far as the elimination got.
 void InvertGaussJordan(SmallMatrix& A, int n, MessageBox& messages);
 
 inline void SwapValues(double& a, double& b) {
