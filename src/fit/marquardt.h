@@ -56,7 +56,7 @@ void TrialLeastSquare(FitModel& model, int n, int m, ParamVector& trial, const P
 
 // One iteration. ConvergenceFlag: 1 continue, -1 exact fit, -2 converged or damping exhausted.
 // Raises RunError for a division by zero or an overflow in the differences, the elimination
-// or the ratios; x and S then keep their values from before the iteration.
+// or the ratios; x then keeps its value from before the iteration.
 void Marquardt(FitModel& model, FitState& state, int n, ParamVector& x, int m, CurveVector& ycalc,
                const CurveVector& yobs, double& S, const ParamVector& lower,
                const ParamVector& upper, double V, double h0, int& ConvergenceFlag,
