@@ -21,10 +21,16 @@ FormAbout::FormAbout(QWidget* parent) : QDialog(parent), view_(new QPlainTextEdi
     resize(520, 200);
 }
 
-void FormAbout::Clear() { view_->clear(); }
+void FormAbout::Clear() {
+    view_->clear();
+}
 
-void FormAbout::PrintLine(const QString& line) { view_->appendPlainText(line); }
+void FormAbout::PrintLine(const QString& line) {
+    view_->appendPlainText(line);
+}
 
-QString FormAbout::Text() const { return view_->toPlainText(); }
+QString FormAbout::Text() const {
+    return view_->toPlainText();
+}
 
 }  // namespace quelm::gui

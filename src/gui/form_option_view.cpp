@@ -33,7 +33,8 @@ FormOptionView::FormOptionView(FormOption& model, QWidget* parent)
     CheckXdir_ = AddCheck(model_.CheckXdir, "CheckXdir");
     Xauto_ = AddCheck(model_.Xauto, "Xauto");
     Yauto_ = AddCheck(model_.Yauto, "Yauto");
-    for (QCheckBox* box : {CheckGrid_, overlap_, CheckXdir_, Xauto_, Yauto_}) checks->addWidget(box);
+    for (QCheckBox* box : {CheckGrid_, overlap_, CheckXdir_, Xauto_, Yauto_})
+        checks->addWidget(box);
     checks->addStretch();
 
     auto* limits = new QGridLayout;
@@ -73,7 +74,7 @@ FormOptionView::FormOptionView(FormOption& model, QWidget* parent)
     auto* curves = new QHBoxLayout;
     top->addLayout(curves);
     static constexpr std::array<const char*, 3> kStyleNames{"linestyle1", "linestyle2",
-                                                             "linestyle3"};
+                                                            "linestyle3"};
     for (int c = 0; c < FormOption::kStyledCurves; ++c) {
         const auto i = static_cast<std::size_t>(c);
         Frame1_[i] = new QGroupBox(this);
@@ -117,7 +118,9 @@ FormOptionView::FormOptionView(FormOption& model, QWidget* parent)
     Refresh();
 }
 
-FormOptionView::~FormOptionView() { model_.OnChange = previousOnChange_; }
+FormOptionView::~FormOptionView() {
+    model_.OnChange = previousOnChange_;
+}
 
 QCheckBox* FormOptionView::AddCheck(FormOption::CheckBox& box, const char* name) {
     auto* check = new QCheckBox(this);

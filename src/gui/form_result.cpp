@@ -44,7 +44,9 @@ void FormResult::Bind(ResultText& text) {
     });
 }
 
-QString FormResult::Text() const { return view_->toPlainText(); }
+QString FormResult::Text() const {
+    return view_->toPlainText();
+}
 
 void FormResult::AppendLine(const QString& line) {
     view_->appendPlainText(line);

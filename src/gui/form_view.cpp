@@ -36,7 +36,9 @@ FormView::FormView(FormModel& model, const char* name, QWidget* parent)
     model_.SetListener([this] { Refresh(); });
 }
 
-FormView::~FormView() { model_.SetListener({}); }
+FormView::~FormView() {
+    model_.SetListener({});
+}
 
 void FormView::Event(const std::function<void()>& edit) {
     edit();
@@ -47,9 +49,8 @@ void FormView::Event(const std::function<void()>& edit) {
 QLineEdit* FormView::AddText(TextBox& box, const QString& name) {
     auto* edit = new QLineEdit(this);
     edit->setObjectName(name);
-    connect(edit, &QLineEdit::textEdited, this, [this, &box](const QString& text) {
-        Event([&] { box.SetText(text.toStdString()); });
-    });
+    connect(edit, &QLineEdit::textEdited, this,
+            [this, &box](const QString& text) { Event([&] { box.SetText(text.toStdString()); }); });
     AddSync([edit, &box] {
         SyncText(edit, box.Text());
         SyncReadOnly(edit, !box.Editable());

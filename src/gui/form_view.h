@@ -43,8 +43,7 @@ protected:
     QRadioButton* AddOption(OptionArray<Lo, Hi>& group, int index, const QString& name);
     QComboBox* AddList(ComboBox& box, const QString& name);
     QGroupBox* AddFrame(Frame& frame, const QString& name);
-    QPushButton* AddButton(CommandButton& button, const QString& name,
-                           std::function<void()> click);
+    QPushButton* AddButton(CommandButton& button, const QString& name, std::function<void()> click);
     // A fixed heading beside a field; with `follow` it is shown and hidden with the control.
     QLabel* AddHeading(const QString& caption, const QString& toolTip,
                        const Control* follow = nullptr);

@@ -53,8 +53,8 @@ void Tighten(QGridLayout* grid) {
         int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
         grid->getItemPosition(k, &row, &column, &rowSpan, &columnSpan);
         if (columnSpan == 1)
-            grid->setColumnMinimumWidth(column,
-                                        std::max(grid->columnMinimumWidth(column), widget->width()));
+            grid->setColumnMinimumWidth(
+                column, std::max(grid->columnMinimumWidth(column), widget->width()));
     }
     grid->setRowStretch(grid->rowCount(), 1);
     grid->setColumnStretch(grid->columnCount(), 1);
@@ -85,7 +85,8 @@ FormMechView::FormMechView(FormMech& model, QWidget* parent) : FormView(model, "
 
     QGroupBox* frame1 = AddFrame(model.Frame1, "Frame1");
     auto* builtIn = new QVBoxLayout(frame1);
-    for (int i = 1; i <= 8; ++i) builtIn->addWidget(AddOption(model.mech, i, IndexedName("mech", i)));
+    for (int i = 1; i <= 8; ++i)
+        builtIn->addWidget(AddOption(model.mech, i, IndexedName("mech", i)));
     top->addWidget(frame1);
 
     QGroupBox* frame2 = AddFrame(model.Frame2, "Frame2");
@@ -93,8 +94,8 @@ FormMechView::FormMechView(FormMech& model, QWidget* parent) : FormView(model, "
     int row = 0;
     scheme->addWidget(AddLabel(model.HeadingCharge, "HeadingCharge"), row++, 0, 1, 7);
     for (int i = 1; i <= 3; ++i, ++row) {
-        scheme->addWidget(Narrow(AddText(model.charge(2 * i - 1), IndexedName("charge", 2 * i - 1))),
-                          row, 0);
+        scheme->addWidget(
+            Narrow(AddText(model.charge(2 * i - 1), IndexedName("charge", 2 * i - 1))), row, 0);
         scheme->addWidget(Sign("+", frame2), row, 1);
         scheme->addWidget(Narrow(AddList(model.NEL(i), IndexedName("NEL", i)), 52), row, 2);
         scheme->addWidget(Sign("e =", frame2), row, 3);
@@ -140,13 +141,12 @@ FormInsView::FormInsView(FormIns& model, QWidget* parent) : FormView(model, "For
         TextBox* box;
         const char* name;
     };
-    const Field fields[] = {{&model.Estart, "Estart"}, {&model.Eend, "Eend"},
-                            {&model.Estep, "Estep"},   {&model.V, "V"},
-                            {&model.td, "td"},         {&model.txttemp, "txttemp"},
-                            {nullptr, "ComboScan"},    {&model.TextF, "TextF"},
-                            {&model.tp, "tp"},         {&model.Epulse, "Epulse"},
-                            {&model.Noise, "Noise"},   {&model.Cdl, "Cdl"},
-                            {&model.txtRu, "txtRu"}};
+    const Field fields[] = {
+        {&model.Estart, "Estart"}, {&model.Eend, "Eend"},   {&model.Estep, "Estep"},
+        {&model.V, "V"},           {&model.td, "td"},       {&model.txttemp, "txttemp"},
+        {nullptr, "ComboScan"},    {&model.TextF, "TextF"}, {&model.tp, "tp"},
+        {&model.Epulse, "Epulse"}, {&model.Noise, "Noise"}, {&model.Cdl, "Cdl"},
+        {&model.txtRu, "txtRu"}};
     int cell = 0;
     for (const Field& field : fields) {
         const int row = cell / 2;
@@ -219,17 +219,21 @@ FormExprView::FormExprView(FormExpr& model, QWidget* parent) : FormView(model, "
     auto headings = [this](QGridLayout* grid, const Heading* begin, const Heading* end) {
         int column = 0;
         for (const Heading* h = begin; h != end; ++h)
-            grid->addWidget(AddHeading(QString::fromUtf8(h->caption), QString::fromUtf8(h->toolTip)),
-                            0, column++);
+            grid->addWidget(
+                AddHeading(QString::fromUtf8(h->caption), QString::fromUtf8(h->toolTip)), 0,
+                column++);
     };
     // A fit slot: its box, then its two bounds.
     auto slot = [this, &model](QGridLayout* grid, int slotIndex, int row, int column) {
-        grid->addWidget(AddCheck(model.CheckFitted(slotIndex), IndexedName("CheckFitted", slotIndex)),
-                        row, column);
-        grid->addWidget(Narrow(AddText(model.TextCmin(slotIndex), IndexedName("TextCmin", slotIndex))),
-                        row, column + 1);
-        grid->addWidget(Narrow(AddText(model.TextCmax(slotIndex), IndexedName("TextCmax", slotIndex))),
-                        row, column + 2);
+        grid->addWidget(
+            AddCheck(model.CheckFitted(slotIndex), IndexedName("CheckFitted", slotIndex)), row,
+            column);
+        grid->addWidget(
+            Narrow(AddText(model.TextCmin(slotIndex), IndexedName("TextCmin", slotIndex))), row,
+            column + 1);
+        grid->addWidget(
+            Narrow(AddText(model.TextCmax(slotIndex), IndexedName("TextCmax", slotIndex))), row,
+            column + 2);
     };
 
     QGroupBox* species = AddFrame(model.FrameSpecies, "FrameSpecies");
@@ -241,7 +245,8 @@ FormExprView::FormExprView(FormExpr& model, QWidget* parent) : FormView(model, "
         speciesGrid->addWidget(Narrow(AddText(model.C(s), IndexedName("C", s))), s, 2);
         speciesGrid->addWidget(AddLabel(model.Cinit(s), IndexedName("Cinit", s)), s, 3);
         slot(speciesGrid, kSlotConcentration + s - 1, s, 4);
-        speciesGrid->addWidget(Narrow(AddText(model.Cond(s - 1), IndexedName("Cond", s - 1))), s, 7);
+        speciesGrid->addWidget(Narrow(AddText(model.Cond(s - 1), IndexedName("Cond", s - 1))), s,
+                               7);
     }
     Tighten(speciesGrid);
     top->addWidget(species);
@@ -288,8 +293,8 @@ FormExprView::FormExprView(FormExpr& model, QWidget* parent) : FormView(model, "
     lower->addWidget(electrolyte);
     lower->addWidget(AddCheck(model.CheckPreEqu, "CheckPreEqu"));
     lower->addStretch();
-    lower->addWidget(AddButton(model.cmdOK, "cmdOK", [&model] { model.cmdOK_Click(); }),
-                     0, Qt::AlignBottom);
+    lower->addWidget(AddButton(model.cmdOK, "cmdOK", [&model] { model.cmdOK_Click(); }), 0,
+                     Qt::AlignBottom);
     top->addLayout(lower);
     Refresh();
 }

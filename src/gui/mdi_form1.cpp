@@ -78,9 +78,9 @@ MDIForm1::MDIForm1(ProgramState& state, QWidget* parent)
         {[this](const std::string& line) { about_->PrintLine(QString::fromStdString(line)); },
          [this] { about_->Clear(); }, [this] { about_->show(); }});
 
-    surface_ = std::make_unique<QtDrawingSurface>(
-        [this]() -> QImage& { return plot_->Image(); }, [this] { plot_->Present(); },
-        [this] { ShowPlot(); });
+    surface_ =
+        std::make_unique<QtDrawingSurface>([this]() -> QImage& { return plot_->Image(); },
+                                           [this] { plot_->Present(); }, [this] { ShowPlot(); });
     state_.plotCurves = [this] { DrawPlot(); };
     connect(plot_, &FormPlot::redrawRequested, this, [this] {
         // A resize redraws the store as it stands, once there is a plot to redraw.
@@ -92,12 +92,13 @@ MDIForm1::MDIForm1(ProgramState& state, QWidget* parent)
     insView_ = new FormInsView(state_.formIns, this);
     exprView_ = new FormExprView(state_.formExpr, this);
     optionView_ = new FormOptionView(state_.formOption, this);
-    for (FormView* view : std::initializer_list<FormView*>{techView_, mechView_, insView_,
-                                                           exprView_})
+    for (FormView* view :
+         std::initializer_list<FormView*>{techView_, mechView_, insView_, exprView_})
         view->afterEvent = [this] { RefreshAll(); };
 
     RegisterWindowCommands();
-    menuView_ = new MenuView(menus_, menuBar(), [this](const std::string& item) { Dispatch(item); });
+    menuView_ =
+        new MenuView(menus_, menuBar(), [this](const std::string& item) { Dispatch(item); });
     // A command or a dialog that enables or disables an item shows at once.
     auto previousMenuChange = menus_.OnChange;
     menus_.OnChange = [this, previousMenuChange] {
@@ -144,8 +145,8 @@ void MDIForm1::Dispatch(const std::string& item) {
 
 void MDIForm1::RefreshAll() {
     if (menuView_) menuView_->Refresh();
-    for (FormView* view : std::initializer_list<FormView*>{techView_, mechView_, insView_,
-                                                           exprView_})
+    for (FormView* view :
+         std::initializer_list<FormView*>{techView_, mechView_, insView_, exprView_})
         view->Refresh();
     optionView_->Refresh();
 }

@@ -17,7 +17,7 @@ class QMdiSubWindow;
 namespace quelm {
 class PlotOutput;
 class ProgramState;
-}
+}  // namespace quelm
 
 namespace quelm::gui {
 

@@ -80,7 +80,9 @@ QPointF QtDrawingSurface::ToPixels(double x, double y) const {
     return {Clamp(px), Clamp(py)};
 }
 
-void QtDrawingSurface::Pixel(double x, double y) { Painter().drawPoint(ToPixels(x, y)); }
+void QtDrawingSurface::Pixel(double x, double y) {
+    Painter().drawPoint(ToPixels(x, y));
+}
 
 void QtDrawingSurface::Line(double x1, double y1, double x2, double y2) {
     Painter().drawLine(ToPixels(x1, y1), ToPixels(x2, y2));
@@ -90,7 +92,9 @@ void QtDrawingSurface::Rectangle(double x1, double y1, double x2, double y2) {
     Painter().drawRect(QRectF(ToPixels(x1, y1), ToPixels(x2, y2)).normalized());
 }
 
-void QtDrawingSurface::MoveTo(double x, double y) { textPosition_ = ToPixels(x, y); }
+void QtDrawingSurface::MoveTo(double x, double y) {
+    textPosition_ = ToPixels(x, y);
+}
 
 void QtDrawingSurface::Text(const std::string& text) {
     QPainter& painter = Painter();

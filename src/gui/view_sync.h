@@ -15,7 +15,9 @@
 
 namespace quelm::gui {
 
-inline QString Q(const std::string& text) { return QString::fromStdString(text); }
+inline QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 // A control of an indexed group keeps its name with the index: CheckFitted_7.
 inline QString IndexedName(const char* name, int index) {
@@ -76,6 +78,8 @@ inline void SyncList(QComboBox* combo, const std::vector<std::string>& items, in
 
 // Radio buttons whose group the model keeps: Qt must not uncheck siblings on its own, and
 // a click on a checked one must not clear it; the view re-reads the model after each click.
-inline void MakeModelRadio(QAbstractButton* button) { button->setAutoExclusive(false); }
+inline void MakeModelRadio(QAbstractButton* button) {
+    button->setAutoExclusive(false);
+}
 
 }  // namespace quelm::gui

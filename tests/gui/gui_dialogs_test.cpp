@@ -1,5 +1,6 @@
 // The input dialogs' windows driven as a person does, through the main window's menus.
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -7,7 +8,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QApplication>
 #include <QTimer>
 #include <QtTest>
 

@@ -22,8 +22,8 @@ private slots:
     void init() {
         messages_ = std::make_unique<MessageLog>();
         files_ = std::make_unique<ScriptedFileDialog>();
-        desktop_ = std::make_unique<Desktop>(
-            Platform{messages_.get(), files_.get(), nullptr, nullptr});
+        desktop_ =
+            std::make_unique<Desktop>(Platform{messages_.get(), files_.get(), nullptr, nullptr});
         desktop_->Window().show();
     }
     void cleanup() { desktop_.reset(); }

@@ -1,12 +1,12 @@
 // A simulation as a person runs it: dialogs filled in their windows, Simulate from the menu,
 // the curve in the store and on the plot.
 #include <QAction>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QPlainTextEdit>
-#include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
@@ -38,8 +38,8 @@ private slots:
     void init() {
         messages_ = std::make_unique<MessageLog>();
         cursor_ = std::make_unique<CountingCursor>();
-        desktop_ = std::make_unique<Desktop>(
-            Platform{messages_.get(), nullptr, nullptr, cursor_.get()});
+        desktop_ =
+            std::make_unique<Desktop>(Platform{messages_.get(), nullptr, nullptr, cursor_.get()});
         desktop_->Window().show();
         QVERIFY(QTest::qWaitForWindowExposed(&desktop_->Window()));
     }

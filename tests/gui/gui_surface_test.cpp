@@ -63,8 +63,8 @@ void GuiSurfaceTest::UserCoordinatesMapToPixels_data() {
     // x grows to the left when left > right.
     QTest::newRow("x reversed") << QList<double>{0.3, 2, -0.3, 0} << QPointF(0.3, 0)
                                 << QPointF(0, 100);
-    QTest::newRow("x reversed far") << QList<double>{0.3, 2, -0.3, 0} << QPointF(-0.3, 1)
-                                    << QPointF(200, 50);
+    QTest::newRow("x reversed far")
+        << QList<double>{0.3, 2, -0.3, 0} << QPointF(-0.3, 1) << QPointF(200, 50);
 }
 
 void GuiSurfaceTest::UserCoordinatesMapToPixels() {
@@ -87,9 +87,9 @@ void GuiSurfaceTest::DegenerateScaleKeepsThePreviousOne() {
 void GuiSurfaceTest::ShapesLandWhereTheCoordinatesSay() {
     surface_->Clear();
     surface_->SetScale(0, 10, 20, 0);
-    surface_->Pixel(5, 5);                 // (50, 50)
-    surface_->Line(0, 2, 20, 2);           // row 80
-    surface_->Rectangle(12, 8, 18, 6);     // x 120..180, y 20..40
+    surface_->Pixel(5, 5);              // (50, 50)
+    surface_->Line(0, 2, 20, 2);        // row 80
+    surface_->Rectangle(12, 8, 18, 6);  // x 120..180, y 20..40
     surface_->Finish();
     QVERIFY(qGray(image_.pixel(50, 50)) < 128);
     QVERIFY(DarkPixels(image_, QRect(0, 79, 200, 3)) >= 195);

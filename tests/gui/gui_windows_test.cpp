@@ -3,12 +3,12 @@
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QGuiApplication>
-#include <QPrinter>
-#include <QTemporaryDir>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "app/program_state.h"
@@ -40,9 +40,12 @@ void GuiWindowsTest::FileFilterFromBars_data() {
     QTest::addColumn<QString>("qt");
     QTest::newRow("two") << "CSV (*.csv)|*.csv|All Files (*.*)|*.*"
                          << "CSV (*.csv) (*.csv);;All Files (*.*) (*.*)";
-    QTest::newRow("several patterns") << "Data|*.csv;*.txt" << "Data (*.csv *.txt)";
-    QTest::newRow("description only") << "Anything" << "Anything (*)";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("several patterns") << "Data|*.csv;*.txt"
+                                      << "Data (*.csv *.txt)";
+    QTest::newRow("description only") << "Anything"
+                                      << "Anything (*)";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void GuiWindowsTest::FileFilterFromBars() {
@@ -65,8 +68,8 @@ void GuiWindowsTest::ResultWindowFollowsTheTextModel() {
     text.ShowResults();
     QVERIFY(result->isVisibleTo(&main));
 
-    text.PrintResults({PrintItem::Text("Ep", ','), PrintItem::Number(-0.25, ','),
-                       PrintItem::Number(1.5)});
+    text.PrintResults(
+        {PrintItem::Text("Ep", ','), PrintItem::Number(-0.25, ','), PrintItem::Number(1.5)});
     const QStringList lines = result->Text().split('\n');
     QCOMPARE(lines.size(), 2);
     // Zones of 14 columns: the second and third items start at columns 14 and 28.

@@ -28,20 +28,19 @@ void Settle() {
 bool Shoot(const QString& file, QWidget* window) {
     Settle();
     const QRect area = window->frameGeometry();
-    const QString crop = QString("%1x%2+%3+%4")
-                             .arg(area.width())
-                             .arg(area.height())
-                             .arg(area.x())
-                             .arg(area.y());
+    const QString crop =
+        QString("%1x%2+%3+%4").arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y());
     const int rc = QProcess::execute("import", {"-window", "root", "-crop", crop, "+repage", file});
     if (rc == 0) return true;
     // Without ImageMagick the screen grab of Qt takes the same pixels.
-    return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(),
-                                                        area.height())
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
         .save(file);
 }
 
-void Menu(quelm::gui::MDIForm1& window, const char* item) { window.Dispatch(item); }
+void Menu(quelm::gui::MDIForm1& window, const char* item) {
+    window.Dispatch(item);
+}
 
 }  // namespace
 
