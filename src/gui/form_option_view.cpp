@@ -202,6 +202,11 @@ void FormOptionView::Refresh() {
     refreshing_ = false;
 }
 
+void FormOptionView::reject() {
+    // Escape hides the dialog like its close box, keeping every setting.
+    if (model_.Visible) model_.Hide();
+}
+
 void FormOptionView::closeEvent(QCloseEvent* event) {
     // The window's close box hides the dialog like its OK would, keeping every setting.
     event->accept();

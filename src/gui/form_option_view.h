@@ -29,6 +29,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void reject() override;
 
 private:
     QCheckBox* AddCheck(FormOption::CheckBox& box, const char* name);

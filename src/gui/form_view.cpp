@@ -175,6 +175,10 @@ bool FormView::event(QEvent* e) {
     return QDialog::event(e);
 }
 
+void FormView::reject() {
+    Event([this] { model_.Hide(); });
+}
+
 void FormView::closeEvent(QCloseEvent* e) {
     // The close box hides the dialog like its OK button: it keeps every field.
     e->accept();

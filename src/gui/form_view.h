@@ -54,6 +54,8 @@ protected:
 
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Escape: hides the dialog like its close box.
+    void reject() override;
 
 private:
     QRadioButton* MakeOption(OptionButton& option, const QString& name,

@@ -270,12 +270,19 @@ void GuiDialogsTest::RejectedConfirmationKeepsTheDialogOpen() {
 }
 
 void GuiDialogsTest::CloseBoxHidesAndKeepsTheFields() {
-    Menu("mnuInstrument");
-    Type(Find<QLineEdit>("FormIns", "Estart"), "0.5");
-    Dialog("FormIns")->close();
-    QVERIFY(!State().formIns.Visible());
-    Menu("mnuInstrument");
-    QCOMPARE(Find<QLineEdit>("FormIns", "Estart")->text(), QString("0.5"));
+    for (bool escape : {false, true}) {
+        Menu("mnuInstrument");
+        Type(Find<QLineEdit>("FormIns", "Estart"), escape ? "0.4" : "0.5");
+        if (escape)
+            QTest::keyClick(Find<QLineEdit>("FormIns", "Estart"), Qt::Key_Escape);
+        else
+            Dialog("FormIns")->close();
+        QVERIFY(!State().formIns.Visible());
+        Main().RefreshAll();
+        QVERIFY(!Dialog("FormIns")->isVisible());
+        Menu("mnuInstrument");
+        QCOMPARE(Find<QLineEdit>("FormIns", "Estart")->text(), QString(escape ? "0.4" : "0.5"));
+    }
 }
 
 QTEST_MAIN(GuiDialogsTest)

@@ -121,6 +121,10 @@ void GuiOptionTest::CloseBoxHidesTheModelToo() {
     QVERIFY(!model_->Visible);
     model_->Show();
     QVERIFY(view_->isVisible());
+    QTest::keyClick(view_.get(), Qt::Key_Escape);
+    QVERIFY(!model_->Visible);
+    view_->Refresh();
+    QVERIFY(!view_->isVisible());
 }
 
 QTEST_MAIN(GuiOptionTest)
