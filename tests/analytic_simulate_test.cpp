@@ -92,7 +92,8 @@ TEST(SimulateCurve, ProgrammeBeyondTheStoreFailsAndKeepsTheCurve) {
     const double before = run.store->Y(121, 1);
     const double x5 = run.store->X(5);
 
-    p.Estep = 0.0001;  // 0.6 V in 0.1 mV steps, cycled: 6002 points
+    p.Eend = 0.0;
+    p.Estep = 0.0001;  // 0.3 V in 0.1 mV steps, cycled: 6002 points
     p.ScanMode = 1.0;
     run.Simulate(p, SimpleCharge());
     ASSERT_EQ(run.messages.shown.size(), 1u);
@@ -200,11 +201,19 @@ TEST(SimulateCurve, DispatchPicksTheFormOfEachCase) {
     };
     const Case cases[] = {
         {21, args(PlanarCurrent, 0.1, 0.5, 0.0)},
+        {22, args(SphericalCurrent, 0.1, 0.5, 0.0)},
         {24, args(SphericalCurrent, 0.1, 0.5, 0.0)},
+        {26, args(SphericalCurrent, 0.1, 0.5, 0.0)},
+        {27, args(PlanarCurrent, 0.1, 0.5, 0.0)},
         {31, args(PlanarCurrent, 0.1 + 0.05, 0.05, 0.0)},
+        {32, args(SphericalCurrent, 0.1 + 0.05, 0.05, 0.0)},
         {36, args(SphericalCurrent, 0.1 + 0.05, 0.05, 0.0)},
+        {42, args(DiffPulseSpherical, 0.1, 0.05, -0.05)},
+        {46, args(DiffPulseSpherical, 0.1, 0.05, -0.05)},
         {51, 2.4 * args(SquareWavePlanar, 0.1 - 0.025, 0.05, -0.05)},
+        {52, 2.4 * args(SquareWaveSpherical, 0.1 - 0.025, 0.05, -0.05)},
         {53, 2.4 * args(SquareWaveSpherical, 0.1 - 0.025, 0.05, -0.05)},
+        {56, 2.4 * args(SquareWaveSpherical, 0.1 - 0.025, 0.05, -0.05)},
         {28,
          RotatingDiskCurrent(base, E, 1e4, 0.5, 1.0, 0.1, 1e-3, 1e-5, 0.05, 0.5, 0.0, 1e-5, 0.0)},
         {37, 0.0},

@@ -350,7 +350,7 @@ TEST_F(CommandFiles, ExportPlotWritesTheDrawingAsSvg) {
               "Export Plot Error: cannot write " + Path("no_such_folder/plot.svg"));
 }
 
-TEST(Commands, CopyPrintAndEveryCommandIsAMenuItem) {
+TEST(Commands, CopyPrintAndTheCommandsAreTheMenuItems) {
     Program p;
     p.Run("mnuCopyto");
     p.Run("mnuPrint");
@@ -367,6 +367,7 @@ TEST(Commands, CopyPrintAndEveryCommandIsAMenuItem) {
     auto items = p.s.menuBar.CommandNames();
     for (const auto& [name, command] : p.s.Commands())
         EXPECT_NE(std::find(items.begin(), items.end(), name), items.end()) << name;
+    for (const auto& item : items) EXPECT_EQ(p.s.Commands().count(item), 1u) << item;
     EXPECT_FALSE(p.s.RunCommand("mnuNoSuchItem"));
 }
 
