@@ -36,12 +36,22 @@ TEST(DigitalGrid, ModelDiffusionCoefficientComesFromTheFirstChemicalReaction) {
     EXPECT_EQ(ModelDiffusionCoefficient(params, SchemeAB()), 100.0);
 
     params = InitialParameters();
+    params.kf[1] = 1000.0;
     params.Estep = -0.005;  // only the size of the step counts
     params.kf[2] = 1e6;     // nor the later reactions
     EXPECT_NEAR(ModelDiffusionCoefficient(params, SchemeEC()),
-                10.01 * 8.31441 * 298.14 / (96484.6 * 0.005), 1e-12);
+                1000.01 * 8.31441 * 298.14 / (96484.6 * 0.005), 1e-9);
     EXPECT_EQ(ModelDiffusionCoefficient(params, SchemeDimer()),
               ModelDiffusionCoefficient(params, SchemeEC()));
+
+    // Slow chemistry (here the initial kf 10, kb 0.01) keeps the grid of no chemistry.
+    params = InitialParameters();
+    EXPECT_EQ(ModelDiffusionCoefficient(params, SchemeEC()), 100.0);
+    params.kf[1] = 1e-6;
+    params.kb[1] = 0.0;
+    EXPECT_EQ(ModelDiffusionCoefficient(params, SchemeEC()), 100.0);
+    params.kf[1] = 0.0;  // no rate at all stays 0: the grid build reports it
+    EXPECT_EQ(ModelDiffusionCoefficient(params, SchemeEC()), 0.0);
 }
 
 TEST(DigitalGrid, BoxesExpandFromTheElectrode) {

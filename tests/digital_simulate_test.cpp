@@ -200,6 +200,35 @@ TEST(DigitalSimulation, FollowUpReactionShiftsTheSweepAnodicallyAndEatsTheRevers
     EXPECT_LT(std::abs(reverseEc.current), 0.2 * std::abs(reversePlain.current));
 }
 
+// Slow chemistry hardly changes the sweep, for either solver: the grid must still resolve the
+// diffusion layer when the first reaction's rate constants are small.
+TEST(DigitalSimulation, SlowChemistryGivesNearlyThePlainSweep) {
+    DigitalRun plain;
+    plain.Simulate();
+    const Peak reference = LargestCurrent(*plain.store, 1, plain.store->NP);
+    const struct {
+        const char* name;
+        MechanismTables mech;
+        double kf, kb;
+    } cases[] = {
+        {"follow-up, kf 0.01", SchemeEC(), 0.01, 0.0},
+        {"follow-up, kf 0.1 kb 0.01", SchemeEC(), 0.1, 0.01},
+        {"dimerisation, kf 0.001 kb 0.001", SchemeDimer(), 0.001, 0.001},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DigitalRun run;
+        run.mech = c.mech;
+        run.params.kf[1] = c.kf;
+        run.params.kb[1] = c.kb;
+        run.Simulate();
+        ASSERT_TRUE(run.messages.shown.empty());
+        const Peak peak = LargestCurrent(*run.store, 1, run.store->NP);
+        EXPECT_NEAR(peak.current / reference.current, 1.0, 0.03);
+        EXPECT_NEAR(peak.potential, reference.potential, 0.0051);
+    }
+}
+
 const std::string kCvTail = "! Please try again by other initial values.";
 
 TEST(DigitalSimulation, FailuresShowTheCvErrorAndKeepTheStore) {

@@ -85,11 +85,18 @@ SubStepPlan PlanSubSteps(const ParameterSet& params) {
 }
 
 double ModelDiffusionCoefficient(const ParameterSet& params, const MechanismTables& mech) {
+    constexpr double kWithoutChemistry = 100.0;
     if (mech.NChem1 + mech.NChem2 > 0) {
-        return Div((params.kf[1] + params.kb[1]) * 8.31441 * params.Temperature,
-                   96484.6 * std::abs(params.Estep));
+        const double fromKinetics =
+            Div((params.kf[1] + params.kb[1]) * 8.31441 * params.Temperature,
+                96484.6 * std::abs(params.Estep));
+        // Slow chemistry would make the first box far wider than the diffusion layer of one
+        // step (kf = 0.01 /s gave a sixth of the peak current), so the grid is never coarser
+        // than without chemistry. No chemistry at all (kf + kb = 0) keeps its failure.
+        if (fromKinetics > 0.0 && fromKinetics < kWithoutChemistry) return kWithoutChemistry;
+        return fromKinetics;
     }
-    return 100.0;
+    return kWithoutChemistry;
 }
 
 bool SimulateDigital(const ParameterSet& params, const MechanismTables& mech, CurveStore& store,

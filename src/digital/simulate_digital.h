@@ -27,7 +27,7 @@ struct SubStepPlan {
 SubStepPlan PlanSubSteps(const ParameterSet& params);
 
 // The dimensionless diffusion coefficient of the reference species: from the first chemical
-// reaction when the scheme has chemistry, else 100.
+// reaction when the scheme has chemistry, but never below the 100 used without chemistry.
 double ModelDiffusionCoefficient(const ParameterSet& params, const MechanismTables& mech);
 
 // Reads the potential programme (X(1..NP), NP, PointsPerSweep) already in the store and
