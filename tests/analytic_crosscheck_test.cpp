@@ -272,7 +272,7 @@ const std::vector<Row> kRows = {
     {"square wave planar", {5, 1}, Engine::kAnalytic, Measure::kPeak, Ref::kSquareWave, Theory::kReversible, 1e-3, 0.001},
 
     // The digital simulation against the analytic one. Its sweep currents run about 4 % low,
-    // its differential pulse about 8 % (the pulse lasts five quarter-pulse sub-steps).
+    // its differential pulse about 6 % high (the pulse is only four implicit sub-steps).
     {"digital sweep planar", {1, 1}, Engine::kDigital, Measure::kPeak, Ref::kAnalytic, Theory::kNone, 0.05, 0.0015},
     {"digital sweep sphere", {1, 2}, Engine::kDigital, Measure::kPeak, Ref::kAnalytic, Theory::kNone, 0.05, 0.0015},
     {"digital DC planar", {2, 1}, Engine::kDigital, Measure::kWave, Ref::kAnalytic, Theory::kNone, 0.01, 0.0005},
@@ -283,8 +283,8 @@ const std::vector<Row> kRows = {
     {"digital normal pulse sphere", {3, 2}, Engine::kDigital, Measure::kWave, Ref::kAnalytic, Theory::kNone, 0.01, 0.0005},
     {"digital normal pulse cylinder", {3, 5}, Engine::kDigital, Measure::kWave, Ref::kAnalytic, Theory::kNone, 0.015, 0.0005},
     {"digital normal pulse irreversible", {3, 1, 0.2821, kSlow, 0.005, -0.6}, Engine::kDigital, Measure::kWave, Ref::kAnalytic, Theory::kNone, 0.01, 0.0005},
-    {"digital differential pulse planar", {4, 1}, Engine::kDigital, Measure::kPeak, Ref::kAnalytic, Theory::kNone, 0.1, 0.001},
-    {"digital differential pulse sphere", {4, 2}, Engine::kDigital, Measure::kPeak, Ref::kAnalytic, Theory::kNone, 0.1, 0.001},
+    {"digital differential pulse planar", {4, 1}, Engine::kDigital, Measure::kPeak, Ref::kAnalytic, Theory::kNone, 0.07, 0.001},
+    {"digital differential pulse sphere", {4, 2}, Engine::kDigital, Measure::kPeak, Ref::kAnalytic, Theory::kNone, 0.07, 0.001},
     {"digital square wave planar", {5, 1}, Engine::kDigital, Measure::kPeak, Ref::kAnalytic, Theory::kNone, 0.03, 0.001},
     {"digital square wave sphere", {5, 2}, Engine::kDigital, Measure::kPeak, Ref::kAnalytic, Theory::kNone, 0.03, 0.001},
     {"digital square wave cylinder", {5, 5}, Engine::kDigital, Measure::kPeak, Ref::kAnalytic, Theory::kNone, 0.03, 0.001},

@@ -76,11 +76,11 @@ TEST(DigitalThroughTheDriver, FailureIsReportedAndTheDriverGoesOn) {
 TEST(DigitalThroughTheDriver, RefusedPulseTimingLeavesTheCurve) {
     Driven run;
     run.params.Technique = 4;
-    run.params.td = 0.06;
+    run.params.td = 0.055;
     run.store->Y.Fill(9.0);
     run.Simulate();
     ASSERT_EQ(run.messages.shown.size(), 1u);
-    EXPECT_NE(run.messages.shown[0].find("td = 0.06 s"), std::string::npos);
+    EXPECT_NE(run.messages.shown[0].find("td = 0.055 s"), std::string::npos);
     EXPECT_EQ(run.store->Y(60, 1), 9.0);
 }
 

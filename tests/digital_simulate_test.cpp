@@ -308,14 +308,14 @@ TEST(DigitalSimulation, PulseTimingThatIsNotWholeStillSamplesEveryPoint) {
 TEST(DigitalSimulation, DifferentialPulseWithoutRoomBeforeThePulseIsRefused) {
     DigitalRun run;
     run.params.Technique = 4;
-    run.params.td = 0.065;
+    run.params.td = 0.055;
     run.params.tp = 0.05;
     run.store->W.Fill(3.0);
     run.store->Csurf.Fill(5.0);
     EXPECT_FALSE(SimulateDigital(run.params, run.mech, *run.store, run.messages));
     ASSERT_EQ(run.messages.shown.size(), 1u);
     const std::string& text = run.messages.shown[0];
-    EXPECT_NE(text.find("td = 0.065 s"), std::string::npos) << text;
+    EXPECT_NE(text.find("td = 0.055 s"), std::string::npos) << text;
     EXPECT_NE(text.find("tp = 0.05 s"), std::string::npos) << text;
     EXPECT_EQ(text.find("CV Error"), std::string::npos);
     EXPECT_EQ(run.store->W(1, 1), 3.0);

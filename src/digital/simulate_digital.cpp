@@ -20,7 +20,7 @@ std::string SecondsText(double value) {
 }
 
 std::string PulseTimingMessage(const ParameterSet& params) {
-    return "Error: Differential pulse needs a drop time td longer than 1.375 times the pulse "
+    return "Error: Differential pulse needs a drop time td longer than 1.125 times the pulse "
            "width tp (td = " +
            SecondsText(params.td) + " s, tp = " + SecondsText(params.tp) +
            " s). Please enter a longer drop time or a shorter pulse width.";
@@ -67,7 +67,9 @@ SubStepPlan PlanSubSteps(const ParameterSet& params) {
         case 4:
             plan.Dt = params.tp / 4.0;
             plan.SubLast = Div(4.0 * params.td, params.tp);
-            plan.SubSample = plan.SubLast - 5.0;
+            // The sample just before the pulse: the last four sub-steps of tp / 4 are the
+            // pulse, so it lasts tp as entered (one sub-step earlier would make it 1.25 tp).
+            plan.SubSample = plan.SubLast - 4.0;
             plan.FreshProfile = true;
             break;
         case 5:
