@@ -1,8 +1,9 @@
+#include "model/curve_store.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "model/curve_store.h"
 #include "model/parameters.h"
 
 namespace quelm {

@@ -51,7 +51,7 @@ class CountingCursor : public Cursor {
 
 // Counts the copies and printouts of the plot.
 class CountingPlotOutput : public PlotOutput {
-public:
+  public:
     void CopyPlot() override { ++copies; }
     void PrintPlot() override { ++prints; }
     int copies = 0;

@@ -39,12 +39,13 @@ void CollectCommands(const std::vector<MenuItem>& items, std::vector<std::string
 
 MenuBar::MenuBar() {
     menus_ = {
-        Menu("mnuFile", "&File",
-             {Command("mnuSave", "&Save..."), Command("mnuOpenSession", "&Open Session..."),
-              Command("mnuSaveSession", "Save Sessio&n..."), Command("mnuImport", "&Import Data..."),
-              Command("mnuExport", "&Export Data..."), Command("mnuExportPlot", "Export P&lot..."),
-              Command("mnuCopyto", "&Copy to Clipboard"), Command("mnuPrint", "&Print"),
-              Command("mnuExit", "E&xit")}),
+        Menu(
+            "mnuFile", "&File",
+            {Command("mnuSave", "&Save..."), Command("mnuOpenSession", "&Open Session..."),
+             Command("mnuSaveSession", "Save Sessio&n..."), Command("mnuImport", "&Import Data..."),
+             Command("mnuExport", "&Export Data..."), Command("mnuExportPlot", "Export P&lot..."),
+             Command("mnuCopyto", "&Copy to Clipboard"), Command("mnuPrint", "&Print"),
+             Command("mnuExit", "E&xit")}),
         Menu("mnuInput", "&Input",
              {Command("mnuTech", "&Techniques..."), Command("mnuMechamism", "&Mechamism..."),
               Command("mnuInstrument", "&Instrument..."),

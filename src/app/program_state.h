@@ -42,8 +42,8 @@ struct Platform {
     FileDialog* files = nullptr;
     Clock* clock = nullptr;
     Cursor* cursor = nullptr;
-    DrawingSurface* plot = nullptr;   // the plot window's drawing surface
-    PlotOutput* plotOutput = nullptr; // clipboard and printer
+    DrawingSurface* plot = nullptr;    // the plot window's drawing surface
+    PlotOutput* plotOutput = nullptr;  // clipboard and printer
 };
 
 class ProgramState {

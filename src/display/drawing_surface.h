@@ -17,7 +17,7 @@ namespace quelm {
 enum class LineDash { kSolid, kDashed };
 
 class DrawingSurface {
-public:
+  public:
     virtual ~DrawingSurface() = default;
 
     // Brings the plot window into view; a surface without a window ignores it.

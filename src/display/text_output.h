@@ -31,7 +31,7 @@ inline constexpr int kPrintZoneWidth = 14;
 std::string FormatPrintLine(const std::vector<PrintItem>& items);
 
 class ResultText {
-public:
+  public:
     struct Listener {
         std::function<void(const std::string&)> onLine;
         std::function<void()> onClear;
@@ -46,7 +46,7 @@ public:
     bool Visible() const { return visible_; }
     void SetListener(Listener listener) { listener_ = std::move(listener); }
 
-private:
+  private:
     std::vector<std::string> lines_;
     bool visible_ = false;
     Listener listener_;

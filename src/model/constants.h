@@ -3,10 +3,10 @@
 
 namespace quelm {
 
-inline constexpr double kFaraday = 96484.6;         // C/mol
-inline constexpr double kGasConstant = 8.31441;     // J/(mol K)
-inline constexpr double kPi = 3.141592654;          // the program's pi, not M_PI
-inline constexpr double kCelsiusOffset = 273.14;    // degrees C to K as entered in the dialog
+inline constexpr double kFaraday = 96484.6;       // C/mol
+inline constexpr double kGasConstant = 8.31441;   // J/(mol K)
+inline constexpr double kPi = 3.141592654;        // the program's pi, not M_PI
+inline constexpr double kCelsiusOffset = 273.14;  // degrees C to K as entered in the dialog
 
 // Fixed bounds of the model's tables.
 inline constexpr int kMaxPoints = 4000;

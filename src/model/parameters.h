@@ -13,12 +13,12 @@ namespace quelm {
 
 struct ParameterSet {
     // Selection and mode.
-    int Technique = 1;                  // 1 sweep, 2 DC, 3 normal pulse, 4 differential pulse, 5 SW
-    std::optional<int> Mechanism;       // 0..8; 0 for the user's own scheme
-    int Electrode = 1;                  // 1..8
+    int Technique = 1;             // 1 sweep, 2 DC, 3 normal pulse, 4 differential pulse, 5 SW
+    std::optional<int> Mechanism;  // 0..8; 0 for the user's own scheme
+    int Electrode = 1;             // 1..8
     bool Digital = true;
-    double ScanMode = 0.5;              // 0.5 single, 1 cycle, 2 two cycles
-    std::optional<int> CaseCode;        // 10 * Technique + Electrode, written only while analytic
+    double ScanMode = 0.5;        // 0.5 single, 1 cycle, 2 two cycles
+    std::optional<int> CaseCode;  // 10 * Technique + Electrode, written only while analytic
 
     // Instrumental parameters.
     double Estart = 0.3;
@@ -36,7 +36,7 @@ struct ParameterSet {
     double Length = 0.01;
     double Radius = 0.2821;
     double Rotation = 100.0 * kPi / 30.0;
-    double ElectrodeVolume = 0.0;       // cm3, electrode or film volume by the geometry rule
+    double ElectrodeVolume = 0.0;  // cm3, electrode or film volume by the geometry rule
 
     // Solution.
     double Viscosity = 0.01;

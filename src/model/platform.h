@@ -8,7 +8,7 @@ namespace quelm {
 
 // A message box with a single OK button and the application's default title.
 class MessageBox {
-public:
+  public:
     virtual ~MessageBox() = default;
     virtual void Show(const std::string& text) = 0;
 };
@@ -16,7 +16,7 @@ public:
 // The file-open / file-save dialog. The filter alternates descriptions and patterns separated
 // by vertical bars ("csv|*.csv|all|*.*"). Returns an empty name when cancelled.
 class FileDialog {
-public:
+  public:
     virtual ~FileDialog() = default;
     virtual std::string OpenFileName(const std::string& filter) = 0;
     virtual std::string SaveFileName(const std::string& filter) = 0;
@@ -24,14 +24,14 @@ public:
 
 // Seconds since midnight, with fractions.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual double SecondsSinceMidnight() = 0;
 };
 
 // The mouse pointer of the main window.
 class Cursor {
-public:
+  public:
     virtual ~Cursor() = default;
     virtual void ShowWait() = 0;
     virtual void Restore() = 0;

@@ -12,7 +12,7 @@
 namespace quelm {
 
 class RunError : public std::runtime_error {
-public:
+  public:
     explicit RunError(const std::string& description) : std::runtime_error(description) {}
     std::string Description() const { return what(); }
 };
@@ -48,7 +48,9 @@ inline double Sqrt(double x) {
     return std::sqrt(x);
 }
 
-inline double Exp(double x) { return Checked(std::exp(Checked(x))); }
+inline double Exp(double x) {
+    return Checked(std::exp(Checked(x)));
+}
 
 inline double Pow(double base, double exponent) {
     if (base == 0.0 && exponent < 0.0) throw RunError(failure::kDivisionByZero);

@@ -13,7 +13,7 @@ namespace quelm {
 
 template <typename T, int Hi>
 class Table1 {
-public:
+  public:
     static constexpr int kUpper = Hi;
 
     T& operator()(int i) { return cells_[Index(i)]; }
@@ -26,7 +26,7 @@ public:
     const T* data() const { return cells_.data(); }
     bool operator==(const Table1&) const = default;
 
-private:
+  private:
     static std::size_t Index(int i) {
         if (i < 0 || i > Hi) throw RunError(failure::kSubscript);
         return static_cast<std::size_t>(i);
@@ -38,7 +38,7 @@ private:
 // curve (a column) over all its points.
 template <typename T, int Rows, int Cols>
 class Table2 {
-public:
+  public:
     static constexpr int kRows = Rows;
     static constexpr int kCols = Cols;
 
@@ -52,7 +52,7 @@ public:
     void Fill(const T& value) { cells_.fill(value); }
     bool operator==(const Table2&) const = default;
 
-private:
+  private:
     static std::size_t Index(int i, int j) {
         if (i < 0 || i > Rows || j < 0 || j > Cols) throw RunError(failure::kSubscript);
         return static_cast<std::size_t>(j) * (Rows + 1) + static_cast<std::size_t>(i);
