@@ -31,7 +31,7 @@ void FillPeak(CurveStore& store, int c) {
 TEST(AnalysisCommands, FindPeakShowsTheResultsAndSearchesInsideThePlottedRange) {
     Fixture f;
     FillPeak(*f.state.store, 1);
-    f.state.limits().Ymax = 1.0;
+    f.state.Limits().Ymax = 1.0;
     f.state.resultText.PrintResults({PrintItem::Text("earlier")});
     ASSERT_TRUE(f.state.RunCommand("mnuFindPeak"));
     EXPECT_TRUE(f.state.resultText.Visible());

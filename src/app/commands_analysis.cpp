@@ -17,7 +17,7 @@ void RegisterAnalysisCommands(ProgramState& state) {
         s->resultText.ShowResults();
         // Two points at each end of the plotted range stay out of the search.
         const CurveStore& store = *s->store;
-        FindPeaks(store.FirstPoint + 2, store.LastPoint - 2, store, s->params, s->limits(), *peaks,
+        FindPeaks(store.FirstPoint + 2, store.LastPoint - 2, store, s->params, s->Limits(), *peaks,
                   s->resultText, *s->platform.messages);
     });
     s->RegisterCommand("mnuFindHalfwaveE", [s] {

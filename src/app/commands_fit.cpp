@@ -9,7 +9,7 @@ namespace quelm {
 
 FitEnvironment FitEnvironmentOf(ProgramState& state, int threads) {
     ProgramState* s = &state;
-    FitEnvironment env(FitRecords{s->params, s->tables, *s->store, s->limits()}, s->resultText,
+    FitEnvironment env(FitRecords{s->params, s->tables, *s->store, s->Limits()}, s->resultText,
                        *s->platform.messages, *s->platform.clock, *s->platform.cursor);
     env.chemicalsOK = [s] { return s->formExpr.OK(); };
     env.readFitSlots = [s] {

@@ -107,7 +107,7 @@ SimulationServices ProgramState::Services(MessageBox& messages) {
 }
 
 void ProgramState::SimulateProgramCurve(MessageBox& messages) {
-    SimulateCurve(params, tables, *store, limits(), Services(messages));
+    SimulateCurve(params, tables, *store, Limits(), Services(messages));
 }
 
 ProgramState::PrivateSimulation ProgramState::MakePrivateSimulation() const {

@@ -84,7 +84,7 @@ class ProgramState {
     FormExpr formExpr;
     // The plot options; formOption.Limits are the plot limits.
     FormOption formOption;
-    PlotLimits& limits() { return formOption.Limits; }
+    PlotLimits& Limits() { return formOption.Limits; }
 
     // The main window's menus with their enabled states; the About window's text.
     MenuBar menuBar;
