@@ -1,9 +1,9 @@
 #include "files/safe_file.h"
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <system_error>
 
 namespace quelm {
@@ -13,11 +13,12 @@ namespace {
 
 // A name beside `target` that no file has yet.
 bool FreeTemporaryName(const fs::path& target, fs::path& temporary) {
-    static std::atomic<unsigned long long> counter{0};
+    // Fresh random tags, so two saves at the same instant (two threads) pick different names.
+    std::random_device source;
     const auto stamp = static_cast<unsigned long long>(
         std::chrono::steady_clock::now().time_since_epoch().count());
     for (int attempt = 0; attempt < 100; ++attempt) {
-        unsigned long long tag = (stamp ^ (counter++ * 0x9E3779B97F4A7C15ull)) & 0xFFFFFFFFull;
+        unsigned long long tag = (stamp ^ source()) & 0xFFFFFFFFull;
         fs::path candidate = target;
         candidate += ".~" + std::to_string(tag) + ".tmp";
         std::error_code ec;
