@@ -74,6 +74,8 @@ TEST_F(Batch, ScriptErrorsStopWithTheirLineAndExitTwo) {
          "unknown control FormIns.Estpe"},
         {"set FormIns.estep = 1\n", 1, "(did you mean FormIns.Estep?)"},
         {"set FormIns.Estep = 1\nrun mnuSimulat\n", 2, "unknown command mnuSimulat"},
+        {"run mnusimulate\n", 1, "(did you mean mnuSimulate?)"},
+        {"set formins.Estep = 1\n", 1, "(did you mean FormIns?)"},
         {"\n# comment\nset FormIns.Estep 0.002\n", 3, "set needs \"set Form.Control = value\""},
         {"simulate\n", 1, "unknown statement \"simulate\""},
         {"set FormMech.CheckDigital = yes\n", 1, "a tick must be 1 (ticked) or 0 (clear)"},

@@ -24,12 +24,6 @@ bool IsNameChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
 }
 
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 // Removes blanks inside an address ("Form.C( 1 )" -> "Form.C(1)") so it reads as written.
 std::string CompactAddress(std::string_view text) {
     std::string out;
@@ -210,7 +204,7 @@ std::optional<ScriptFault> BatchRunner::Parse(std::string_view text, int line,
         const auto& commands = state_->Commands();
         if (commands.count(statement.target)) return std::nullopt;
         for (const auto& [name, command] : commands)
-            if (Lower(name) == Lower(statement.target))
+            if (SameNameIgnoringCase(name, statement.target))
                 return fault("unknown command " + statement.target + " (did you mean " + name +
                              "?)");
         return fault("unknown command " + statement.target);

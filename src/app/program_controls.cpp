@@ -16,13 +16,13 @@ bool IsNameChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
 }
 
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 }  // namespace
+
+bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
+        return std::tolower(x) == std::tolower(y);
+    });
+}
 
 FormControls ControlsOf(FormOption& form) {
     FormOption* f = &form;
@@ -194,12 +194,12 @@ std::string ProgramControls::Unknown(const std::string& text) const {
         std::string known;
         for (const FormControls& f : forms_) known += (known.empty() ? "" : ", ") + f.Form();
         for (const FormControls& f : forms_)
-            if (Lower(f.Form()) == Lower(address.form))
+            if (SameNameIgnoringCase(f.Form(), address.form))
                 return "unknown form " + address.form + " (did you mean " + f.Form() + "?)";
         return "unknown form " + address.form + " (the forms are " + known + ")";
     }
     for (const NamedControl& c : form->Controls())
-        if (Lower(c.Key()) == Lower(address.key))
+        if (SameNameIgnoringCase(c.Key(), address.key))
             return "unknown control " + text + " (did you mean " + form->Form() + "." + c.Key() +
                    "?)";
     // A control array addressed without its index, or an index beyond the array.

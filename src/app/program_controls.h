@@ -16,6 +16,9 @@ class FormOption;
 // the name of the frame that holds it: `Linestyle(0)` .. `Linestyle(4)` = 1, 2 or 3.
 FormControls ControlsOf(FormOption& form);
 
+// True when two names differ at most in letter case ("formins" and "FormIns").
+bool SameNameIgnoringCase(const std::string& a, const std::string& b);
+
 class ProgramControls {
   public:
     // Refers to the state's forms: the state must outlive it.
