@@ -19,10 +19,6 @@ void RegisterCurveCommands(ProgramState& state);
 // Save (the parameter report), Import, Export, Export Plot, Copy to Clipboard, Print, Exit.
 void RegisterFileCommands(ProgramState& state);
 
-// The seconds between two clock readings of seconds since midnight; a command that runs
-// across midnight reads a smaller end than start and gets end + 86400 - start.
-double ElapsedSeconds(double start, double end);
-
 // The About window's lines.
 std::vector<std::string> AboutLines();
 

@@ -8,7 +8,6 @@ namespace quelm {
 namespace {
 constexpr int kMajorVersion = 4;
 constexpr int kMinorVersion = 0;
-constexpr double kSecondsPerDay = 86400.0;
 }  // namespace
 
 void RegisterMenuCommands(ProgramState& state) {
@@ -17,11 +16,6 @@ void RegisterMenuCommands(ProgramState& state) {
     RegisterFileCommands(state);
     RegisterAnalysisCommands(state);
     RegisterFitCommands(state);
-}
-
-double ElapsedSeconds(double start, double end) {
-    double elapsed = end - start;
-    return elapsed < 0.0 ? elapsed + kSecondsPerDay : elapsed;
 }
 
 std::vector<std::string> AboutLines() {

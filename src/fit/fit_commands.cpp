@@ -10,8 +10,6 @@ namespace quelm {
 
 namespace {
 
-constexpr double kSecondsPerDay = 86400.0;
-
 // Puts FitMode and the pointer back however the command ends.
 class FitModeScope {
   public:
@@ -110,9 +108,7 @@ void AutoFit(FitEnvironment& env, FitRun& run) {
                      });
         run.ObjFunCount = objective->ObjFunCount;
 
-        // Across midnight the clock starts again at 0; a duration is never negative.
-        double elapsed = env.clock.SecondsSinceMidnight() - start;
-        if (elapsed < 0.0) elapsed += kSecondsPerDay;
+        const double elapsed = ElapsedSeconds(start, env.clock.SecondsSinceMidnight());
         params.ElapsedTime = elapsed;
 
         env.results.ShowResults();

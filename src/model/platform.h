@@ -29,6 +29,13 @@ class Clock {
     virtual double SecondsSinceMidnight() = 0;
 };
 
+// The seconds between two clock readings of seconds since midnight; a command that runs
+// across midnight reads a smaller end than start and gets end + 86400 - start.
+inline double ElapsedSeconds(double start, double end) {
+    const double elapsed = end - start;
+    return elapsed < 0.0 ? elapsed + 86400.0 : elapsed;
+}
+
 // The mouse pointer of the main window.
 class Cursor {
   public:
