@@ -104,6 +104,7 @@ FormOptionView::FormOptionView(FormOption& model, QWidget* parent)
     cmdOK_ = new QPushButton(this);
     cmdOK_->setObjectName(QStringLiteral("cmdOK"));
     cmdOK_->setAutoDefault(false);
+    cmdOK_->setDefault(true);  // Enter in a limit field confirms like OK
     buttons->addWidget(cmdOK_);
     connect(cmdOK_, &QPushButton::clicked, this, [this] {
         model_.cmdOK_Click();

@@ -175,6 +175,10 @@ bool FormView::event(QEvent* e) {
     return QDialog::event(e);
 }
 
+void FormView::Reactivate() {
+    if (activate && model_.Visible() && isVisible()) Event(activate);
+}
+
 void FormView::reject() {
     Event([this] { model_.Hide(); });
 }

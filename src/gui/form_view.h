@@ -28,6 +28,9 @@ public:
     ~FormView() override;
 
     void Refresh();
+    // Runs the activation of an open form, as switching to it would: for a command that
+    // rewrote the form's controls behind its back.
+    void Reactivate();
 
     // Run after every event the window handled (the main window re-reads its menus there).
     std::function<void()> afterEvent;

@@ -24,7 +24,14 @@ namespace {
 
 constexpr int kFieldWidth = 78;
 
+// The dialog's one button is its default: Enter in any field confirms the dialog.
+QPushButton* Confirming(QPushButton* button) {
+    button->setDefault(true);
+    return button;
+}
+
 QHBoxLayout* ButtonRow(QPushButton* button) {
+    Confirming(button);
     auto* row = new QHBoxLayout;
     row->addStretch();
     row->addWidget(button);
@@ -293,8 +300,8 @@ FormExprView::FormExprView(FormExpr& model, QWidget* parent) : FormView(model, "
     lower->addWidget(electrolyte);
     lower->addWidget(AddCheck(model.CheckPreEqu, "CheckPreEqu"));
     lower->addStretch();
-    lower->addWidget(AddButton(model.cmdOK, "cmdOK", [&model] { model.cmdOK_Click(); }), 0,
-                     Qt::AlignBottom);
+    lower->addWidget(Confirming(AddButton(model.cmdOK, "cmdOK", [&model] { model.cmdOK_Click(); })),
+                     0, Qt::AlignBottom);
     top->addLayout(lower);
     Refresh();
 }

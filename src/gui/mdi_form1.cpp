@@ -141,6 +141,12 @@ void MDIForm1::Dispatch(const std::string& item) {
     if (!menus_.Available(item)) return;
     state_.RunCommand(item);
     RefreshAll();
+    // A restored session rewrote every dialog: an open one shows the fields of the restored
+    // technique and mechanism at once, not only when the user next switches to it.
+    if (item == "mnuOpenSession") {
+        insView_->Reactivate();
+        exprView_->Reactivate();
+    }
 }
 
 void MDIForm1::RefreshAll() {

@@ -1,0 +1,318 @@
+// How the windows behave as desktop windows: open dialogs follow commands that rewrite them,
+// keys confirm and cancel, the Result text can be copied, long commands show the wait cursor.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+#include <QtTest>
+#include <optional>
+
+#include "app/headless_platform.h"
+#include "app/program_state.h"
+#include "gui/desktop.h"
+#include "gui/form_plot.h"
+#include "gui/form_result.h"
+#include "gui/mdi_form1.h"
+
+using namespace quelm;
+using namespace quelm::gui;
+
+class GuiBehaviourTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void init() {
+        messages_ = std::make_unique<MessageLog>();
+        files_ = std::make_unique<ScriptedFileDialog>();
+        desktop_ =
+            std::make_unique<Desktop>(Platform{messages_.get(), files_.get(), nullptr, nullptr});
+        Main().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Main()));
+    }
+    void cleanup() { desktop_.reset(); }
+
+    void OpenSessionShowsInOpenDialogsAtOnce();
+    void ImportShowsInTheOpenInstrumentDialog();
+    void EnterConfirmsAndEscapeHides();
+    void TabFollowsTheRowsOfEachFrame();
+    void MenuAccessKeysRunTheCommand();
+    void ResultTextCanBeSelectedAndCopied();
+    void LongCommandShowsTheWaitCursorAndRepaints();
+    void MessageBoxHasOneOkAboveTheMainWindow();
+    void ClosingTheMainWindowAsksNothing();
+
+private:
+    MDIForm1& Main() { return desktop_->Window(); }
+    ProgramState& State() { return desktop_->State(); }
+    QWidget* Dialog(const char* name) {
+        QWidget* dialog = Main().findChild<QWidget*>(QString::fromLatin1(name));
+        if (!dialog) qFatal("no dialog %s", name);
+        return dialog;
+    }
+    template <class T>
+    T* Find(const char* dialog, const char* name) {
+        T* widget = Dialog(dialog)->findChild<T*>(QString::fromLatin1(name));
+        if (!widget) qFatal("no widget %s in %s", name, dialog);
+        return widget;
+    }
+    QAction* Item(const char* name) {
+        QAction* action = Main().findChild<QAction*>(QString::fromLatin1(name));
+        if (!action) qFatal("no menu item %s", name);
+        return action;
+    }
+    void Type(QLineEdit* edit, const char* text) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromUtf8(text));
+    }
+    void ChooseTechnique(int technique) {
+        Item("mnuTech")->trigger();
+        QTest::keyClick(
+            Find<QRadioButton>("FormTech", qPrintable(QString("optTech_%1").arg(technique))),
+            Qt::Key_Space);
+        QTest::mouseClick(Find<QPushButton>("FormTech", "CmdOK"), Qt::LeftButton);
+    }
+    void NoMessages() {
+        QVERIFY2(messages_->messages.empty(),
+                 messages_->messages.empty() ? "" : messages_->messages.front().c_str());
+    }
+
+    std::unique_ptr<MessageLog> messages_;
+    std::unique_ptr<ScriptedFileDialog> files_;
+    std::unique_ptr<Desktop> desktop_;
+    QTemporaryDir dir_;
+};
+
+void GuiBehaviourTest::OpenSessionShowsInOpenDialogsAtOnce() {
+    // A square-wave session at a cylinder with its own start potential.
+    ChooseTechnique(5);
+    Item("mnuInstrument")->trigger();
+    Type(Find<QLineEdit>("FormIns", "Estart"), "0.7");
+    QTest::keyClick(Find<QRadioButton>("FormIns", "optElectrode_5"), Qt::Key_Space);
+    const std::string path = dir_.filePath("square.session").toStdString();
+    files_->names.push_back(path);
+    Item("mnuSaveSession")->trigger();
+    NoMessages();
+
+    // Back to a cyclic sweep at a plane with the Instrument dialog left open.
+    ChooseTechnique(1);
+    Type(Find<QLineEdit>("FormIns", "Estart"), "0.2");
+    QTest::keyClick(Find<QRadioButton>("FormIns", "optElectrode_1"), Qt::Key_Space);
+    Dialog("FormIns")->activateWindow();
+    QTRY_VERIFY(Find<QLineEdit>("FormIns", "V")->isVisible());
+    QVERIFY(!Find<QLineEdit>("FormIns", "TextF")->isVisible());
+
+    files_->names.push_back(path);
+    Main().activateWindow();
+    Item("mnuOpenSession")->trigger();
+    NoMessages();
+    // Without switching to the dialog: the restored values and the technique's fields.
+    QCOMPARE(Find<QLineEdit>("FormIns", "Estart")->text(), QString("0.7"));
+    QVERIFY(Find<QRadioButton>("FormIns", "optElectrode_5")->isChecked());
+    QVERIFY(Find<QLineEdit>("FormIns", "leng")->isVisible());
+    QVERIFY(!Find<QLineEdit>("FormIns", "V")->isVisible());
+    QVERIFY(Find<QLineEdit>("FormIns", "TextF")->isVisible());
+    QVERIFY(Find<QLineEdit>("FormIns", "tp")->isReadOnly());
+}
+
+void GuiBehaviourTest::ImportShowsInTheOpenInstrumentDialog() {
+    const QString path = dir_.filePath("measured.csv");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Text));
+        QTextStream out(&file);
+        for (int i = 0; i < 41; ++i) out << 0.4 - 0.01 * i << ", " << 1e-6 * i << "\n";
+    }
+    Item("mnuInstrument")->trigger();
+    Type(Find<QLineEdit>("FormIns", "V"), "0.2");
+    files_->names.push_back(path.toStdString());
+    Item("mnuImport")->trigger();
+    NoMessages();
+    QCOMPARE(Find<QLineEdit>("FormIns", "Estart")->text(), QString(".4"));
+    QCOMPARE(Find<QLineEdit>("FormIns", "Estep")->text(), QString(".01"));
+    QCOMPARE(Find<QLineEdit>("FormIns", "td")->text(), QString(".05"));
+}
+
+void GuiBehaviourTest::EnterConfirmsAndEscapeHides() {
+    // Each dialog's confirmation leaves a trace in the program state that hiding does not.
+    struct Case {
+        const char* item;
+        const char* dialog;
+        const char* field;
+        const char* text;  // typed into the field; empty: the field is ticked or chosen
+        std::function<bool(ProgramState&)> confirmed;
+    };
+    const Case cases[] = {
+        {"mnuTech", "FormTech", "optTech_3", "",
+         [](ProgramState& s) { return s.params.Technique == 3; }},
+        {"mnuMechamism", "FormMech", "charge_1", "Ox",
+         [](ProgramState& s) { return s.tables.SpeciesName[1] == "Ox"; }},
+        {"mnuInstrument", "FormIns", "Eend", "-0.6",
+         [](ProgramState& s) { return s.params.Eend == -0.6; }},
+        {"mnuExperimental", "FormExpr", "D_1", "2e-5",
+         [](ProgramState& s) { return s.params.D[1] == 2e-5; }},
+        {"mnuOption", "formOption", "CheckGrid", "",
+         [](ProgramState& s) { return s.formOption.Grid; }},
+    };
+    State().menuBar.SetEnabled("mnuDisplay", true);
+    for (const Case& c : cases) {
+        for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+            const QString what = QString("%1 %2").arg(c.dialog).arg(key == Qt::Key_Return);
+            Item(c.item)->trigger();
+            QWidget* window = Dialog(c.dialog);
+            QVERIFY2(window->isVisible(), qPrintable(what));
+            QWidget* widget = window->findChild<QWidget*>(c.field);
+            QVERIFY2(widget, qPrintable(what));
+            if (auto* edit = qobject_cast<QLineEdit*>(widget))
+                Type(edit, c.text);
+            else if (!qobject_cast<QAbstractButton*>(widget)->isChecked())
+                QTest::keyClick(widget, Qt::Key_Space);
+            QTest::keyClick(widget, key);
+            QVERIFY2(!window->isVisible(), qPrintable(what));
+            QCOMPARE(c.confirmed(State()), key == Qt::Key_Return);
+            // Hiding kept what was typed or chosen: the next opening shows it.
+            Item(c.item)->trigger();
+            if (auto* edit = qobject_cast<QLineEdit*>(widget))
+                QCOMPARE(edit->text(), QString(c.text));
+            else
+                QVERIFY2(qobject_cast<QAbstractButton*>(widget)->isChecked(), qPrintable(what));
+            if (key == Qt::Key_Escape) QTest::keyClick(widget, Qt::Key_Escape);
+        }
+    }
+}
+
+void GuiBehaviourTest::TabFollowsTheRowsOfEachFrame() {
+    State().menuBar.SetEnabled("mnuDisplay", true);
+    const std::pair<const char*, const char*> dialogs[] = {{"mnuTech", "FormTech"},
+                                                           {"mnuMechamism", "FormMech"},
+                                                           {"mnuInstrument", "FormIns"},
+                                                           {"mnuExperimental", "FormExpr"},
+                                                           {"mnuOption", "formOption"}};
+    for (auto [item, name] : dialogs) {
+        Item(item)->trigger();
+        QWidget* window = Dialog(name);
+        QTRY_VERIFY(window->isVisible());
+        // Tab walks the focus chain and stops at every shown, enabled widget that takes it.
+        auto stops = [](QWidget* w) {
+            return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
+        };
+        QList<QWidget*> reachable;
+        for (QWidget* w : window->findChildren<QWidget*>())
+            if (stops(w)) reachable << w;
+        QList<QWidget*> visited;
+        for (QWidget* w = window->nextInFocusChain(); w != window; w = w->nextInFocusChain()) {
+            QVERIFY2(!visited.contains(w), qPrintable(QString("%1: loop").arg(name)));
+            if (stops(w)) visited << w;
+        }
+        QCOMPARE(visited.size(), reachable.size());
+        // Inside one frame the fields follow the rows, left to right, top to bottom.
+        for (qsizetype k = 1; k < visited.size(); ++k) {
+            QWidget* a = visited[k - 1];
+            QWidget* b = visited[k];
+            if (a->parentWidget() != b->parentWidget()) continue;
+            const QRect ra = a->geometry();
+            const QRect rb = b->geometry();
+            const bool sameRow = rb.center().y() >= ra.top() && rb.center().y() <= ra.bottom();
+            const bool forward = sameRow ? rb.left() > ra.left() : rb.top() > ra.center().y();
+            QVERIFY2(forward,
+                     qPrintable(
+                         QString("%1: %2 before %3").arg(name, a->objectName(), b->objectName())));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    }
+}
+
+void GuiBehaviourTest::MenuAccessKeysRunTheCommand() {
+    int simulations = 0;
+    State().simulateCurve = [&simulations] { ++simulations; };
+    Main().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&Main()));
+    QTest::keyClick(&Main(), Qt::Key_R, Qt::AltModifier);
+    auto* run = Main().findChild<QMenu*>("mnuRun");
+    QTRY_VERIFY(run->isVisible());
+    QTest::keyClick(run, Qt::Key_S);
+    QCOMPARE(simulations, 1);
+    QTRY_VERIFY(!run->isVisible());
+}
+
+void GuiBehaviourTest::ResultTextCanBeSelectedAndCopied() {
+    State().resultText.ShowResults();
+    State().resultText.PrintResults({PrintItem::Text("Ep = "), PrintItem::Number(-0.25)});
+    QPlainTextEdit* view = Main().Result()->View();
+    QVERIFY(view->isReadOnly());
+    QGuiApplication::clipboard()->clear();
+    // The keyboard selects and copies as the mouse does; typing changes nothing.
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), Main().Result()->Text());
+    QVERIFY(QGuiApplication::clipboard()->text().contains("-.25"));
+    QTest::keyClicks(view, "x");
+    QTest::keyClick(view, Qt::Key_Backspace);
+    QCOMPARE(Main().Result()->Text(), QGuiApplication::clipboard()->text());
+}
+
+void GuiBehaviourTest::LongCommandShowsTheWaitCursorAndRepaints() {
+    // The Qt cursor, not a counting one.
+    desktop_ = std::make_unique<Desktop>(Platform{messages_.get(), files_.get()});
+    Main().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Main()));
+    std::optional<Qt::CursorShape> during;
+    State().simulateCurve = [&] {
+        if (QCursor* cursor = QApplication::overrideCursor()) during = cursor->shape();
+    };
+    Item("mnuSimulate")->trigger();
+    QCOMPARE(during, std::optional{Qt::WaitCursor});
+    QVERIFY(!QApplication::overrideCursor());
+    // The plot window was drawn and is shown at once, not at the next event.
+    QVERIFY(Main().Plot()->isVisible());
+}
+
+void GuiBehaviourTest::MessageBoxHasOneOkAboveTheMainWindow() {
+    // The Qt message box: a cancelled import reports that no file was read.
+    desktop_ = std::make_unique<Desktop>(Platform{nullptr, files_.get()});
+    Main().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Main()));
+    Item("mnuInstrument")->trigger();  // an open dialog does not take the box
+    QString text;
+    int buttons = 0;
+    QWidget* parent = nullptr;
+    bool modal = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        text = box->text();
+        buttons = static_cast<int>(box->buttons().size());
+        parent = box->parentWidget();
+        modal = box->isModal();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    Item("mnuImport")->trigger();
+    QVERIFY(text.startsWith("ReadData Error: "));
+    QCOMPARE(buttons, 1);
+    QCOMPARE(parent, static_cast<QWidget*>(&Main()));
+    QVERIFY(modal);
+}
+
+void GuiBehaviourTest::ClosingTheMainWindowAsksNothing() {
+    for (const char* item : {"mnuTech", "mnuMechamism", "mnuInstrument", "mnuExperimental"})
+        Item(item)->trigger();
+    Type(Find<QLineEdit>("FormIns", "Estart"), "abc");  // a field the dialog would refuse
+    QVERIFY(Main().close());
+    QVERIFY(!Main().isVisible());
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(messages_->messages.empty());
+}
+
+QTEST_MAIN(GuiBehaviourTest)
+#include "gui_behaviour_test.moc"
