@@ -104,7 +104,7 @@ FormMechView::FormMechView(FormMech& model, QWidget* parent) : FormView(model, "
         scheme->addWidget(
             Narrow(AddText(model.charge(2 * i - 1), IndexedName("charge", 2 * i - 1))), row, 0);
         scheme->addWidget(Sign("+", frame2), row, 1);
-        scheme->addWidget(Narrow(AddList(model.NEL(i), IndexedName("NEL", i)), 52), row, 2);
+        scheme->addWidget(Narrow(AddList(model.NEL(i), IndexedName("NEL", i))), row, 2);
         scheme->addWidget(Sign("e =", frame2), row, 3);
         scheme->addWidget(Narrow(AddText(model.charge(2 * i), IndexedName("charge", 2 * i))), row,
                           4);
