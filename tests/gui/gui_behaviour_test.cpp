@@ -74,6 +74,7 @@ private:
     void Type(QLineEdit* edit, const char* text) {
         edit->setFocus();
         edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
         QTest::keyClicks(edit, QString::fromUtf8(text));
     }
     void ChooseTechnique(int technique) {
@@ -95,7 +96,12 @@ private:
 };
 
 void GuiBehaviourTest::OpenSessionShowsInOpenDialogsAtOnce() {
-    // A square-wave session at a cylinder with its own start potential.
+    // A square-wave session at a cylinder with its own start potential, B = C after the
+    // charge transfer.
+    Item("mnuMechamism")->trigger();
+    Type(Find<QLineEdit>("FormMech", "chem_1"), "B");
+    Type(Find<QLineEdit>("FormMech", "chem_2"), "C");
+    QTest::keyClick(Find<QLineEdit>("FormMech", "chem_2"), Qt::Key_Return);
     ChooseTechnique(5);
     Item("mnuInstrument")->trigger();
     Type(Find<QLineEdit>("FormIns", "Estart"), "0.7");
@@ -105,7 +111,14 @@ void GuiBehaviourTest::OpenSessionShowsInOpenDialogsAtOnce() {
     Item("mnuSaveSession")->trigger();
     NoMessages();
 
-    // Back to a cyclic sweep at a plane with the Instrument dialog left open.
+    // Back to a cyclic sweep at a plane without the reaction, the Instrument and Chemicals
+    // dialogs left open.
+    Item("mnuMechamism")->trigger();
+    Type(Find<QLineEdit>("FormMech", "chem_1"), "");
+    Type(Find<QLineEdit>("FormMech", "chem_2"), "");
+    QTest::keyClick(Find<QLineEdit>("FormMech", "chem_2"), Qt::Key_Return);
+    Item("mnuExperimental")->trigger();
+    QVERIFY(!Find<QLineEdit>("FormExpr", "kf_1")->isVisible());
     ChooseTechnique(1);
     Type(Find<QLineEdit>("FormIns", "Estart"), "0.2");
     QTest::keyClick(Find<QRadioButton>("FormIns", "optElectrode_1"), Qt::Key_Space);
@@ -124,6 +137,8 @@ void GuiBehaviourTest::OpenSessionShowsInOpenDialogsAtOnce() {
     QVERIFY(!Find<QLineEdit>("FormIns", "V")->isVisible());
     QVERIFY(Find<QLineEdit>("FormIns", "TextF")->isVisible());
     QVERIFY(Find<QLineEdit>("FormIns", "tp")->isReadOnly());
+    QVERIFY(Find<QLineEdit>("FormExpr", "kf_1")->isVisible());
+    QVERIFY(Find<QLineEdit>("FormExpr", "D_3")->isVisible());
 }
 
 void GuiBehaviourTest::ImportShowsInTheOpenInstrumentDialog() {
@@ -308,9 +323,16 @@ void GuiBehaviourTest::ClosingTheMainWindowAsksNothing() {
     for (const char* item : {"mnuTech", "mnuMechamism", "mnuInstrument", "mnuExperimental"})
         Item(item)->trigger();
     Type(Find<QLineEdit>("FormIns", "Estart"), "abc");  // a field the dialog would refuse
-    QVERIFY(Main().close());
+    // The program's event loop ends with the window, open dialogs or not.
+    bool timedOut = false;
+    QTimer::singleShot(0, &Main(), [this] { Main().close(); });
+    QTimer::singleShot(5000, [&timedOut] {
+        timedOut = true;
+        QCoreApplication::exit(1);
+    });
+    QCOMPARE(QApplication::exec(), 0);
+    QVERIFY(!timedOut);
     QVERIFY(!Main().isVisible());
-    QVERIFY(!QApplication::activeModalWidget());
     QVERIFY(messages_->messages.empty());
 }
 
