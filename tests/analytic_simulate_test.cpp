@@ -172,6 +172,32 @@ TEST(SimulateCurve, CurveSlotFollowsOverlapAndFitMode) {
     EXPECT_EQ(run.store->CurveCount, 2);
 }
 
+TEST(SimulateCurve, FailedSimulationKeepsTheOverlappedCurves) {
+    ParameterSet p = AnalyticParams(21);
+    SimRun run;
+    for (int k = 0; k < 5; ++k) run.Simulate(p, SimpleCharge(), true);
+    ASSERT_EQ(run.store->CurveCount, 5);
+    const double curve5 = run.store->Y(121, 5);
+
+    ParameterSet beyond = p;
+    beyond.Eend = 0.0;
+    beyond.Estep = 0.0001;
+    beyond.ScanMode = 1.0;  // 6002 points
+    ParameterSet zeroStep = p;
+    zeroStep.Estep = 0.0;
+    for (const ParameterSet& bad : {beyond, zeroStep}) {
+        run.Simulate(bad, SimpleCharge(), true);
+        EXPECT_EQ(run.store->CurveCount, 5);
+        EXPECT_EQ(run.store->CurrentCurve, 5);
+        EXPECT_EQ(run.store->StoredCurveCount, 5);
+        EXPECT_EQ(run.store->Y(121, 5), curve5);
+    }
+    EXPECT_EQ(run.messages.shown.size(), 2u);
+    // The next good simulation starts the overlay again, as after any fifth curve.
+    run.Simulate(p, SimpleCharge(), true);
+    EXPECT_EQ(run.store->CurveCount, 1);
+}
+
 TEST(SimulateCurve, DifferentialPulseSignFollowsTheSweep) {
     ParameterSet p = AnalyticParams(41);
     p.ScanMode = 1.0;

@@ -185,6 +185,18 @@ void BuildPotentialProgramme(const ParameterSet& params, CurveStore& store) {
 
 void SimulateCurve(const ParameterSet& params, const MechanismTables& mech, CurveStore& store,
                    PlotLimits& limits, const SimulationServices& services) {
+    // A simulation that fails or is refused writes no curve, so it must not take a slot
+    // either: with five overlapped curves the slot rule starts again at 1, and keeping that
+    // would drop curves 2..5 from the plot.
+    const int curveCount = store.CurveCount;
+    const int currentCurve = store.CurrentCurve;
+    const int storedCurveCount = store.StoredCurveCount;
+    auto restoreSlot = [&] {
+        store.CurveCount = curveCount;
+        store.CurrentCurve = currentCurve;
+        store.StoredCurveCount = storedCurveCount;
+    };
+    bool wroteCurve = false;
     try {
         SelectCurveSlot(store, params.FitMode, services.overlap);
         CorrectionContext ctx;
@@ -199,6 +211,7 @@ void SimulateCurve(const ParameterSet& params, const MechanismTables& mech, Curv
 
         if (params.Digital) {
             if (!services.simulateDigital || !services.simulateDigital(params, mech, store)) {
+                restoreSlot();
                 return;
             }
         } else {
@@ -220,9 +233,12 @@ void SimulateCurve(const ParameterSet& params, const MechanismTables& mech, Curv
         store.Origin(store.CurrentCurve) = CurveOrigin::kSimulated;
         store.FirstPoint = 1;
         store.LastPoint = store.NP;
+        wroteCurve = true;
 
         if (services.convertOutputQuantity) services.convertOutputQuantity(store);
     } catch (const RunError& e) {
+        // The output-quantity step runs after the curve was written: the slot stays taken.
+        if (!wroteCurve) restoreSlot();
         if (services.messages != nullptr)
             services.messages->Show(AnalyticalErrorMessage(e.Description()));
     }
