@@ -12,7 +12,7 @@ namespace quelm::gui {
 class MDIForm1;
 
 class Desktop {
-public:
+  public:
     // Any service given replaces the Qt one (tests answer file dialogs and message boxes).
     explicit Desktop(Platform overrides = {});
     ~Desktop();
@@ -20,7 +20,7 @@ public:
     ProgramState& State() { return *state_; }
     MDIForm1& Window() { return *window_; }
 
-private:
+  private:
     QtMessageBox messages_{nullptr};
     QtFileDialog files_{nullptr};
     QtClock clock_;

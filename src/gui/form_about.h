@@ -10,14 +10,14 @@ namespace quelm::gui {
 
 class FormAbout : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit FormAbout(QWidget* parent = nullptr);
 
     void Clear();
     void PrintLine(const QString& line);
     QString Text() const;
 
-private:
+  private:
     QPlainTextEdit* view_;
 };
 

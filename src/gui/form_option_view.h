@@ -20,18 +20,18 @@ namespace quelm::gui {
 
 class FormOptionView : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit FormOptionView(FormOption& model, QWidget* parent = nullptr);
     ~FormOptionView() override;
 
     // Reads the whole model into the widgets (and shows or hides the window with it).
     void Refresh();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
 
-private:
+  private:
     QCheckBox* AddCheck(FormOption::CheckBox& box, const char* name);
     QLineEdit* AddText(FormOption::TextBox& box, const char* name);
 

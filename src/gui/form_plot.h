@@ -9,7 +9,7 @@ namespace quelm::gui {
 
 class FormPlot : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit FormPlot(QWidget* parent = nullptr);
 
     QImage& Image() { return image_; }
@@ -20,15 +20,15 @@ public:
     // Shows what was drawn into the image since the last call.
     void Present() { update(); }
 
-signals:
+  signals:
     // The window changed size: the image is new and empty, the curves must be drawn again.
     void redrawRequested();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     QImage image_;
 };
 

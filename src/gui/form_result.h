@@ -14,7 +14,7 @@ namespace quelm::gui {
 
 class FormResult : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit FormResult(QWidget* parent = nullptr);
 
     // Shows the model's present lines and follows its prints, clears and shows from now on.
@@ -23,10 +23,10 @@ public:
     QString Text() const;
     QPlainTextEdit* View() const { return view_; }
 
-signals:
+  signals:
     void showRequested();
 
-private:
+  private:
     void AppendLine(const QString& line);
 
     QPlainTextEdit* view_;

@@ -23,7 +23,7 @@ namespace quelm::gui {
 
 class FormView : public QDialog {
     Q_OBJECT
-public:
+  public:
     FormView(FormModel& model, const char* name, QWidget* parent = nullptr);
     ~FormView() override;
 
@@ -38,7 +38,7 @@ public:
     // switches to it; empty for a form without one.
     std::function<void()> activate;
 
-protected:
+  protected:
     QLineEdit* AddText(TextBox& box, const QString& name);
     QLabel* AddLabel(Label& label, const QString& name);
     QCheckBox* AddCheck(CheckBox& box, const QString& name);
@@ -60,7 +60,7 @@ protected:
     // Escape: hides the dialog like its close box.
     void reject() override;
 
-private:
+  private:
     QRadioButton* MakeOption(OptionButton& option, const QString& name,
                              std::function<void()> select);
 

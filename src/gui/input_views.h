@@ -15,25 +15,25 @@ namespace quelm::gui {
 
 class FormTechView : public FormView {
     Q_OBJECT
-public:
+  public:
     explicit FormTechView(FormTech& model, QWidget* parent = nullptr);
 };
 
 class FormMechView : public FormView {
     Q_OBJECT
-public:
+  public:
     explicit FormMechView(FormMech& model, QWidget* parent = nullptr);
 };
 
 class FormInsView : public FormView {
     Q_OBJECT
-public:
+  public:
     explicit FormInsView(FormIns& model, QWidget* parent = nullptr);
 };
 
 class FormExprView : public FormView {
     Q_OBJECT
-public:
+  public:
     explicit FormExprView(FormExpr& model, QWidget* parent = nullptr);
 };
 

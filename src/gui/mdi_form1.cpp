@@ -24,12 +24,12 @@ namespace {
 
 // Copy and Print take the plot window's persistent image.
 class WindowPlotOutput : public PlotOutput {
-public:
+  public:
     explicit WindowPlotOutput(FormPlot* plot) : plot_(plot) {}
     void CopyPlot() override { CopyImageToClipboard(plot_->Image()); }
     void PrintPlot() override { PrintImageOnDefaultPrinter(plot_->Image()); }
 
-private:
+  private:
     FormPlot* plot_;
 };
 

@@ -34,7 +34,7 @@ class QtDrawingSurface;
 
 class MDIForm1 : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     explicit MDIForm1(ProgramState& state, QWidget* parent = nullptr);
     ~MDIForm1() override;
 
@@ -53,10 +53,10 @@ public:
     void ShowPlot();
     void ShowResult();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     QMdiSubWindow* AddChild(QWidget* child, const QRect& geometry);
     void RegisterWindowCommands();
     void DrawPlot();

@@ -18,7 +18,7 @@ namespace quelm::gui {
 
 class MenuView : public QObject {
     Q_OBJECT
-public:
+  public:
     using Dispatch = std::function<void(const std::string&)>;
 
     MenuView(const MenuBar& model, QMenuBar* bar, Dispatch dispatch);
@@ -29,7 +29,7 @@ public:
     // The action of a menu or an item, by name; nullptr when there is none.
     QAction* Action(const std::string& name) const;
 
-private:
+  private:
     void AddItems(QMenu* menu, const std::vector<MenuItem>& items);
 
     const MenuBar& model_;

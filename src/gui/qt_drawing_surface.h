@@ -13,7 +13,7 @@
 namespace quelm::gui {
 
 class QtDrawingSurface : public DrawingSurface {
-public:
+  public:
     // image() gives the image to draw into (the plot window's), present() shows what was
     // drawn, show() brings the window into view.
     QtDrawingSurface(std::function<QImage&()> image, std::function<void()> present,
@@ -35,7 +35,7 @@ public:
 
     QPointF ToPixels(double x, double y) const;
 
-private:
+  private:
     QPainter& Painter();
 
     std::function<QImage&()> image_;

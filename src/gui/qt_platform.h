@@ -22,40 +22,40 @@ bool ReturningFromModal();
 QString ApplicationTitle();
 
 class QtMessageBox : public MessageBox {
-public:
+  public:
     explicit QtMessageBox(QWidget* parent) : parent_(parent) {}
     void Show(const std::string& text) override;
     void SetParent(QWidget* parent) { parent_ = parent; }
 
-private:
+  private:
     QWidget* parent_;
 };
 
 class QtFileDialog : public FileDialog {
-public:
+  public:
     explicit QtFileDialog(QWidget* parent) : parent_(parent) {}
     std::string OpenFileName(const std::string& filter) override;
     std::string SaveFileName(const std::string& filter) override;
     void SetParent(QWidget* parent) { parent_ = parent; }
 
-private:
+  private:
     QWidget* parent_;
 };
 
 class QtClock : public Clock {
-public:
+  public:
     double SecondsSinceMidnight() override;
 };
 
 // The hourglass while a long command runs. Nested waits are counted so that an inner
 // command's Restore does not end an outer command's hourglass.
 class QtCursor : public Cursor {
-public:
+  public:
     ~QtCursor() override;
     void ShowWait() override;
     void Restore() override;
 
-private:
+  private:
     int depth_ = 0;
 };
 

@@ -52,7 +52,7 @@ class GuiBehaviourTest : public QObject {
     void MessageBoxHasOneOkAboveTheMainWindow();
     void ClosingTheMainWindowAsksNothing();
 
-private:
+  private:
     MDIForm1& Main() { return desktop_->Window(); }
     ProgramState& State() { return desktop_->State(); }
     QWidget* Dialog(const char* name) {

@@ -21,7 +21,7 @@ using namespace quelm::gui;
 
 class GuiDialogsTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void init() {
         messages_ = std::make_unique<MessageLog>();
         desktop_ = std::make_unique<Desktop>(Platform{messages_.get(), nullptr, nullptr, nullptr});
@@ -39,7 +39,7 @@ private slots:
     void RejectedConfirmationKeepsTheDialogOpen();
     void CloseBoxHidesAndKeepsTheFields();
 
-private:
+  private:
     MDIForm1& Main() { return desktop_->Window(); }
     ProgramState& State() { return desktop_->State(); }
     QWidget* Dialog(const char* name) {

@@ -18,7 +18,7 @@ using namespace quelm::gui;
 
 class GuiImportTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void init() {
         messages_ = std::make_unique<MessageLog>();
         files_ = std::make_unique<ScriptedFileDialog>();
@@ -31,7 +31,7 @@ private slots:
     void ImportedCurveIsPlottedAndEnablesTheCurveMenus();
     void CancelledImportLeavesTheMenusDisabled();
 
-private:
+  private:
     MDIForm1& Main() { return desktop_->Window(); }
     QAction* Item(const char* name) {
         QAction* action = Main().findChild<QAction*>(QString::fromLatin1(name));

@@ -16,7 +16,7 @@ using quelm::gui::FormOptionView;
 
 class GuiOptionTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void init() {
         model_ = std::make_unique<FormOption>();
         view_ = std::make_unique<FormOptionView>(*model_);
@@ -33,7 +33,7 @@ private slots:
     void OkAppliesHidesAndRedraws();
     void CloseBoxHidesTheModelToo();
 
-private:
+  private:
     template <class T>
     T* Find(const char* name) {
         T* widget = view_->findChild<T*>(QString::fromLatin1(name));

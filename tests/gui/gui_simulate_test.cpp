@@ -34,7 +34,7 @@ int DarkPixels(const QImage& image) {
 
 class GuiSimulateTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void init() {
         messages_ = std::make_unique<MessageLog>();
         cursor_ = std::make_unique<CountingCursor>();
@@ -49,7 +49,7 @@ private slots:
     void ResizedPlotIsDrawnAgain();
     void OptionsCopyAndAboutFromTheMenus();
 
-private:
+  private:
     MDIForm1& Main() { return desktop_->Window(); }
     ProgramState& State() { return desktop_->State(); }
     template <class T>

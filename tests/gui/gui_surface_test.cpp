@@ -21,7 +21,7 @@ int DarkPixels(const QImage& image, const QRect& area) {
 
 class GuiSurfaceTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void init() {
         image_ = QImage(200, 100, QImage::Format_RGB32);
         image_.fill(Qt::black);
@@ -40,7 +40,7 @@ private slots:
     void TextStartsAtThePositionTopLeft();
     void HugeCoordinatesDoNotBreakTheDrawing();
 
-private:
+  private:
     QImage image_;
     int presented_ = 0;
     std::unique_ptr<QtDrawingSurface> surface_;

@@ -25,7 +25,7 @@ using namespace quelm::gui;
 
 class GuiWindowsTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void FileFilterFromBars_data();
     void FileFilterFromBars();
     void ResultWindowFollowsTheTextModel();
