@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/headless_platform.h"
 #include "display/text_output.h"
 #include "fit/fit_commands.h"
 #include "model/curve_store.h"
@@ -62,20 +63,7 @@ class FakeClock : public Clock {
     std::size_t next_ = 0;
 };
 
-class CountingCursor : public Cursor {
-  public:
-    void ShowWait() override {
-        ++waits;
-        waiting = true;
-    }
-    void Restore() override {
-        ++restores;
-        waiting = false;
-    }
-    int waits = 0;
-    int restores = 0;
-    bool waiting = false;
-};
+using quelm::CountingCursor;
 
 // The program: records, "dialog" values that the transfer puts back, fit slots, platform.
 struct ToyProgram {
