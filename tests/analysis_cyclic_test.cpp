@@ -7,25 +7,14 @@
 
 #include "analysis/peaks.h"
 #include "analysis/theoretical_peaks.h"
+#include "analysis_test_setup.h"
 #include "analytic/simulate_curve.h"
 #include "model/constants.h"
 
 namespace quelm {
 namespace {
 
-struct RecordedMessages : MessageBox {
-    std::vector<std::string> texts;
-    void Show(const std::string& text) override { texts.push_back(text); }
-};
-
-double NumberAfter(const std::string& line, const std::string& label) {
-    const auto at = line.find(label);
-    if (at == std::string::npos) {
-        ADD_FAILURE() << "no \"" << label << "\" in \"" << line << "\"";
-        return NAN;
-    }
-    return std::stod(line.substr(at + label.size()));
-}
+using namespace analysis_test;
 
 // A reversible A + e = B at a planar electrode, one cycle 0.3 -> -0.3 -> 0.3 V at 10 mV/s,
 // as the dialogs transfer it with "Digital simulation" cleared.
@@ -40,18 +29,6 @@ ParameterSet ReversibleCycle(double step) {
     p.f = (kFaraday / kGasConstant) / p.Temperature;
     p.RTF = 1.0 / p.f;
     return p;
-}
-
-MechanismTables OneElectronTransfer() {
-    MechanismTables m;
-    m.NSpecies = 2;
-    m.NCharge = 1;
-    m.SpeciesName[1] = "A";
-    m.SpeciesName[2] = "B";
-    m.ChargeSpecies(1, 1) = 1;
-    m.ChargeSpecies(1, 2) = 2;
-    m.ChargeText[1] = "A + e = B";
-    return m;
 }
 
 TEST(ReversibleCyclicVoltammogram, PeaksAgreeWithTheTheory) {

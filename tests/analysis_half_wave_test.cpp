@@ -7,18 +7,12 @@
 #include <vector>
 
 #include "analysis/half_wave.h"
+#include "analysis_test_setup.h"
 
 namespace quelm {
 namespace {
 
-double NumberAfter(const std::string& line, const std::string& label) {
-    const auto at = line.find(label);
-    if (at == std::string::npos) {
-        ADD_FAILURE() << "no \"" << label << "\" in \"" << line << "\"";
-        return NAN;
-    }
-    return std::stod(line.substr(at + label.size()));
-}
+using namespace analysis_test;
 
 // A single sweep 0.3 -> -0.3 V in 1 mV steps with curve c given by shape(x).
 void Fill(CurveStore& store, int c, const std::function<double(double)>& shape) {

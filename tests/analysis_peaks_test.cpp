@@ -6,24 +6,12 @@
 #include <vector>
 
 #include "analysis/peaks.h"
+#include "analysis_test_setup.h"
 
 namespace quelm {
 namespace {
 
-struct RecordedMessages : MessageBox {
-    std::vector<std::string> texts;
-    void Show(const std::string& text) override { texts.push_back(text); }
-};
-
-// The number printed right after label on line (print form: a blank or a minus sign first).
-double NumberAfter(const std::string& line, const std::string& label) {
-    const auto at = line.find(label);
-    if (at == std::string::npos) {
-        ADD_FAILURE() << "no \"" << label << "\" in \"" << line << "\"";
-        return NAN;
-    }
-    return std::stod(line.substr(at + label.size()));
-}
+using namespace analysis_test;
 
 double Gauss(double x, double centre, double width) {
     const double u = (x - centre) / width;

@@ -6,40 +6,13 @@
 #include <vector>
 
 #include "analysis/theoretical_peaks.h"
+#include "analysis_test_setup.h"
 #include "model/constants.h"
 
 namespace quelm {
 namespace {
 
-struct RecordedMessages : MessageBox {
-    std::vector<std::string> texts;
-    void Show(const std::string& text) override { texts.push_back(text); }
-};
-
-// The parameter set as the transfer leaves it for the analytic simulation of A + e = B.
-ParameterSet AnalyticSet(int technique, int electrode) {
-    ParameterSet p;
-    p.Digital = false;
-    p.Mechanism = 1;
-    p.Technique = technique;
-    p.Electrode = electrode;
-    p.CaseCode = 10 * technique + electrode;
-    p.f = (kFaraday / kGasConstant) / p.Temperature;
-    p.RTF = 1.0 / p.f;
-    return p;
-}
-
-MechanismTables OneElectronTransfer() {
-    MechanismTables m;
-    m.NSpecies = 2;
-    m.NCharge = 1;
-    m.SpeciesName[1] = "A";
-    m.SpeciesName[2] = "B";
-    m.ChargeSpecies(1, 1) = 1;
-    m.ChargeSpecies(1, 2) = 2;
-    m.ChargeText[1] = "A + e = B";
-    return m;
-}
+using namespace analysis_test;
 
 TEST(TheoreticalValues, EveryCaseFormsItsTextbookValues) {
     // Values away from the defaults, so a wrong species row, exponent or factor shows.
