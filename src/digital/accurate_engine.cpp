@@ -256,13 +256,13 @@ void AccurateRun::BuildGrid(const CurveStore& store) {
     for (int j = 1; j <= s_.secondOrderCount; ++j) kFast = std::max(kFast, kf2_[j] + kb2_[j]);
     if (kFast > 0.0) h0 = std::min(h0, 0.5 * acc_.firstBox * std::sqrt(Dmin / kFast));
     double X = acc_.extent * std::sqrt(Dmax * tRun);
-    const ElectrodeGeometry g = s_.geometry;
-    const bool curved = g == ElectrodeGeometry::kSphere || g == ElectrodeGeometry::kHemisphere ||
-                        g == ElectrodeGeometry::kMicrodisc || g == ElectrodeGeometry::kCylinder ||
-                        g == ElectrodeGeometry::kHemicylinder;
+    const ElectrodeId g = s_.geometry;
+    const bool curved = g == ElectrodeId::kSphere || g == ElectrodeId::kHemisphere ||
+                        g == ElectrodeId::kMicrodisc || g == ElectrodeId::kCylinder ||
+                        g == ElectrodeId::kHemicylinder;
     if (curved) h0 = std::min(h0, 0.05 * s_.radius);
     double hMax = X;
-    if (g == ElectrodeGeometry::kRotatingDisk) {
+    if (g == ElectrodeId::kRotatingDisk) {
         // The steady diffusion layer (3 D / B)^1/3 (Levich 1962); beyond four of them the
         // solution is the bulk.
         const double B = kLevichVelocity * std::pow(s_.rotation, 1.5) / std::sqrt(s_.viscosity);
@@ -272,7 +272,7 @@ void AccurateRun::BuildGrid(const CurveStore& store) {
         // Boxes short enough for central differences (cell Peclet number below 2).
         hMax = 2.0 * Dmin / (B * X * X);
     }
-    if (g == ElectrodeGeometry::kThinFilm && s_.length <= X) {
+    if (g == ElectrodeId::kThinFilm && s_.length <= X) {
         closed_ = true;
         X = s_.length;
         h0 = std::min(h0, X / 40.0);
@@ -317,12 +317,12 @@ void AccurateRun::BuildGrid(const CurveStore& store) {
 
 void AccurateRun::BuildOperator() {
     const int nodes = M_ + 1;
-    const ElectrodeGeometry g = s_.geometry;
+    const ElectrodeId g = s_.geometry;
     int power = 0;  // face area ~ r^power
-    if (g == ElectrodeGeometry::kSphere || g == ElectrodeGeometry::kHemisphere ||
-        g == ElectrodeGeometry::kMicrodisc)
+    if (g == ElectrodeId::kSphere || g == ElectrodeId::kHemisphere ||
+        g == ElectrodeId::kMicrodisc)
         power = 2;
-    if (g == ElectrodeGeometry::kCylinder || g == ElectrodeGeometry::kHemicylinder) power = 1;
+    if (g == ElectrodeId::kCylinder || g == ElectrodeId::kHemicylinder) power = 1;
     const double r0 = s_.radius;
     // Face area and volume per unit electrode area: (r / r0)^p and its integral.
     auto area = [&](double x) { return power == 0 ? 1.0 : std::pow((r0 + x) / r0, power); };
@@ -340,7 +340,7 @@ void AccurateRun::BuildOperator() {
     L_.assign(At(nodes, 0), 0.0);
     G_.assign(L_.size(), 0.0);
     U_.assign(L_.size(), 0.0);
-    const bool rotating = g == ElectrodeGeometry::kRotatingDisk;
+    const bool rotating = g == ElectrodeId::kRotatingDisk;
     const double B =
         rotating ? kLevichVelocity * std::pow(s_.rotation, 1.5) / std::sqrt(s_.viscosity) : 0.0;
     for (int i = 0; i <= M_; ++i) {

@@ -14,16 +14,16 @@ namespace {
 void SimulateForGeometry(const DigitalScheme& scheme, const PotentialProgramme& programme,
                          CurveStore& store, Progress* progress) {
     switch (scheme.geometry) {
-        case ElectrodeGeometry::kPlanar:
-        case ElectrodeGeometry::kSphere:
-        case ElectrodeGeometry::kHemisphere:
-        case ElectrodeGeometry::kCylinder:
-        case ElectrodeGeometry::kHemicylinder:
-        case ElectrodeGeometry::kThinFilm:
-        case ElectrodeGeometry::kRotatingDisk:
+        case ElectrodeId::kPlanar:
+        case ElectrodeId::kSphere:
+        case ElectrodeId::kHemisphere:
+        case ElectrodeId::kCylinder:
+        case ElectrodeId::kHemicylinder:
+        case ElectrodeId::kThinFilm:
+        case ElectrodeId::kRotatingDisk:
             SimulateAccurate(scheme, programme, store, progress);
             break;
-        case ElectrodeGeometry::kMicrodisc:
+        case ElectrodeId::kMicrodisc:
             SimulateMicrodisc(scheme, programme, store, progress);
             break;
     }

@@ -176,28 +176,28 @@ std::optional<std::string> SchemeRefusal(const DigitalScheme& s) {
     if (!isFinite(s.area) || !(s.area > 0.0))
         return "Error: the electrode area must be above 0 (A = " + Number(s.area) + " cm2).";
     switch (s.geometry) {
-        case ElectrodeGeometry::kSphere:
-        case ElectrodeGeometry::kHemisphere:
-        case ElectrodeGeometry::kMicrodisc:
-        case ElectrodeGeometry::kCylinder:
-        case ElectrodeGeometry::kHemicylinder:
+        case ElectrodeId::kSphere:
+        case ElectrodeId::kHemisphere:
+        case ElectrodeId::kMicrodisc:
+        case ElectrodeId::kCylinder:
+        case ElectrodeId::kHemicylinder:
             if (!isFinite(s.radius) || !(s.radius > 0.0))
                 return "Error: the electrode radius must be above 0 (r = " + Number(s.radius) +
                        " cm).";
             break;
-        case ElectrodeGeometry::kThinFilm:
+        case ElectrodeId::kThinFilm:
             if (!isFinite(s.length) || !(s.length > 0.0))
                 return "Error: the film thickness must be above 0 (l = " + Number(s.length) +
                        " cm).";
             break;
-        case ElectrodeGeometry::kRotatingDisk:
+        case ElectrodeId::kRotatingDisk:
             if (!isFinite(s.rotation) || !(s.rotation > 0.0) || !isFinite(s.viscosity) ||
                 !(s.viscosity > 0.0))
                 return "Error: the rotating disk needs a rotation rate and a viscosity above 0 "
                        "(w = " +
                        Number(s.rotation) + " 1/s, viscosity = " + Number(s.viscosity) + " cm2/s).";
             break;
-        case ElectrodeGeometry::kPlanar:
+        case ElectrodeId::kPlanar:
             break;
     }
     if (!isFinite(s.Ru) || s.Ru < 0.0)

@@ -12,16 +12,13 @@
 #include <optional>
 #include <string>
 
+#include "model/case_code.h"
 #include "model/constants.h"
 #include "model/curve_store.h"
 #include "model/mechanism.h"
 #include "model/parameters.h"
 
 namespace quelm {
-
-// The electrode geometry: the program's one electrode enumeration under the name the digital
-// engines were written with.
-using ElectrodeGeometry = ElectrodeId;
 
 struct SchemeSpecies {
     std::string name;
@@ -68,7 +65,7 @@ struct DigitalScheme {
     int secondOrderCount = 0;
     std::array<SecondOrderReaction, kMaxChem2 + 1> secondOrder{};
 
-    ElectrodeGeometry geometry = ElectrodeGeometry::kPlanar;
+    ElectrodeId geometry = ElectrodeId::kPlanar;
     double area = 1.0;       // cm2, as the Instrument dialog derives it for the geometry
     double radius = 0.0;     // cm: sphere, hemisphere, microdisc, cylinder, hemicylinder, disk
     double length = 0.0;     // cm: film thickness (thin film), cylinder length
