@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "model/run_error.h"
 
@@ -188,6 +189,32 @@ double HistoryDot(const double* d, const double* r, std::size_t count) {
     return (s0 + s1) + (s2 + s3);
 }
 
+// What the uniform and the periodic convolution carry from node to node: the fluxes J, the
+// rises dO of O's deficit and dR of R's excess over every interval, and the deficit xO and
+// excess xR at the last node solved.
+struct SurfaceSteps {
+    explicit SurfaceSteps(std::size_t nodes) : J(nodes, 0.0), dO(nodes, 0.0), dR(nodes, 0.0) {}
+
+    // Node k from its history sums AO, AR (every interval before its own) and its own
+    // interval's weights BO, BR: the flux of NodeFlux, then the surface concentrations it
+    // leaves. With r.catalytic one convolution (R's) serves both species.
+    void SolveNode(const ChargeTransfer& r, double E, std::size_t k, double AO, double BO,
+                   double AR, double BR) {
+        AR -= BR * xR;
+        AO -= BO * xO;
+        J[k] = NodeFlux(r, E, AO, BO, AR, BR);
+        const double xR1 = (J[k] - AR) / BR;
+        const double xO1 = r.catalytic ? xR1 : (J[k] - AO) / BO;
+        dR[k] = xR1 - xR;
+        dO[k] = xO1 - xO;
+        xR = xR1;
+        xO = xO1;
+    }
+
+    std::vector<double> J, dO, dR;
+    double xO = 0.0, xR = 0.0;
+};
+
 }  // namespace
 
 std::vector<double> ConvolveFluxesUniform(const ChargeTransfer& reaction,
@@ -199,8 +226,8 @@ std::vector<double> ConvolveFluxesUniform(const ChargeTransfer& reaction,
     CheckReaction(reaction);
     if (!(h > 0.0)) throw RunError(failure::kDivisionByZero);
     const std::size_t K = E.size();
-    std::vector<double> J(K, 0.0);
-    if (K < 2) return J;
+    SurfaceSteps s(K);
+    if (K < 2) return s.J;
     // Two species with the same kernel carry the same flux, so O's deficit equals R's excess
     // and one convolution serves both (as in the catalytic case).
     ChargeTransfer r = reaction;
@@ -221,28 +248,18 @@ std::vector<double> ConvolveFluxesUniform(const ChargeTransfer& reaction,
             qO = qO1;
         }
     }
-    std::vector<double> dO(K, 0.0), dR(K, 0.0);  // rises of O's deficit and R's excess
-    double xO = 0.0, xR = 0.0;
     const double BR = rgR[K - 1];
     const double BO = r.catalytic ? BR : rgO[K - 1];
     for (std::size_t k = 1; k < K; ++k) {
         Poll(progress, static_cast<int>(k), pollEvery);
         // g[k - j] for j = 1..k-1 is rg[K - 1 - k + j].
         const std::size_t at = K - k;
-        double AR = HistoryDot(&dR[1], &rgR[at], k - 1);
-        double AO = r.catalytic ? 0.0 : HistoryDot(&dO[1], &rgO[at], k - 1);
-        AR -= BR * xR;
-        AO -= BO * xO;
-        J[k] = NodeFlux(r, E[k], AO, BO, AR, BR);
-        const double xR1 = (J[k] - AR) / BR;
-        const double xO1 = r.catalytic ? xR1 : (J[k] - AO) / BO;
-        dR[k] = xR1 - xR;
-        dO[k] = xO1 - xO;
-        xR = xR1;
-        xO = xO1;
+        double AR = HistoryDot(&s.dR[1], &rgR[at], k - 1);
+        double AO = r.catalytic ? 0.0 : HistoryDot(&s.dO[1], &rgO[at], k - 1);
+        s.SolveNode(r, E[k], k, AO, BO, AR, BR);
     }
-    J[0] = J[1];
-    return J;
+    s.J[0] = s.J[1];
+    return std::move(s.J);
 }
 
 namespace {
@@ -285,13 +302,11 @@ std::vector<double> ConvolveFluxesPeriodic(const ChargeTransfer& reaction,
         if (!(offsets[a] > (a == 0 ? 0.0 : offsets[a - 1]))) throw RunError(failure::kInvalidArgument);
     if (E.size() < 1 || (E.size() - 1) % K != 0) throw RunError(failure::kSubscript);
     const std::size_t P = (E.size() - 1) / K;
-    std::vector<double> J(E.size(), 0.0);
-    if (P == 0) return J;
+    SurfaceSteps s(E.size());
+    if (P == 0) return s.J;
     const std::vector<double> wR = PeriodicWeights(red, period, offsets, P);
     const std::vector<double> wO =
         reaction.catalytic ? std::vector<double>() : PeriodicWeights(ox, period, offsets, P);
-    std::vector<double> dO(E.size(), 0.0), dR(E.size(), 0.0);
-    double xO = 0.0, xR = 0.0;
     for (std::size_t p = 0; p < P; ++p) {
         for (std::size_t a = 1; a <= K; ++a) {
             const std::size_t k = p * K + a;
@@ -301,27 +316,20 @@ std::vector<double> ConvolveFluxesPeriodic(const ChargeTransfer& reaction,
                 const std::size_t last = q == p ? a - 1 : K;  // the node's own interval apart
                 const std::size_t base = ((p - q) * K + (a - 1)) * K;
                 const std::size_t first = q * K + 1;
-                for (std::size_t b = 1; b <= last; ++b) AR += dR[first + b - 1] * wR[base + b - 1];
+                for (std::size_t b = 1; b <= last; ++b)
+                    AR += s.dR[first + b - 1] * wR[base + b - 1];
                 if (!reaction.catalytic)
                     for (std::size_t b = 1; b <= last; ++b)
-                        AO += dO[first + b - 1] * wO[base + b - 1];
+                        AO += s.dO[first + b - 1] * wO[base + b - 1];
             }
             const std::size_t self = (a - 1) * K + (a - 1);
             const double BR = wR[self];
             const double BO = reaction.catalytic ? BR : wO[self];
-            AR -= BR * xR;
-            AO -= BO * xO;
-            J[k] = NodeFlux(reaction, E[k], AO, BO, AR, BR);
-            const double xR1 = (J[k] - AR) / BR;
-            const double xO1 = reaction.catalytic ? xR1 : (J[k] - AO) / BO;
-            dR[k] = xR1 - xR;
-            dO[k] = xO1 - xO;
-            xR = xR1;
-            xO = xO1;
+            s.SolveNode(reaction, E[k], k, AO, BO, AR, BR);
         }
     }
-    J[0] = J[1];
-    return J;
+    s.J[0] = s.J[1];
+    return std::move(s.J);
 }
 
 }  // namespace quelm

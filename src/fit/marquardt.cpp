@@ -27,6 +27,27 @@ constexpr double kPivotFloor = 1e-15;
 using NormalMatrix = Table2<double, kMaxFitted, kMaxFitted + 2>;
 using EliminationMatrix = Table2<double, kMaxFitted, kMaxFitted + 1>;
 
+// The gradient g = J^T (yobs - ycalc) and the upper triangle of the normal matrix A = J^T J
+// from the Jacobian (J[k, i] at (i - 1) * m + k - 1); every sum is checked.
+void NormalEquations(const std::vector<double>& jacobian, int n, int m, const CurveVector& yobs,
+                     const CurveVector& ycalc, NormalMatrix& A, Table1<double, kMaxFitted>& g) {
+    const auto column = [&](int i) {
+        return jacobian.data() + static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(m);
+    };
+    for (int i = 1; i <= n; ++i) {
+        const double* Ji = column(i);
+        double gi = 0.0;
+        for (int k = 1; k <= m; ++k) gi += Ji[k - 1] * (yobs[k] - ycalc[k]);
+        g[i] = Checked(gi);
+        for (int j = i; j <= n; ++j) {
+            const double* Jj = column(j);
+            double a = 0.0;
+            for (int k = 0; k < m; ++k) a += Ji[k] * Jj[k];
+            A(i, j) = Checked(a);
+        }
+    }
+}
+
 // Gauss-Jordan elimination without row exchanges; the solution ends in column n + 1.
 void Eliminate(int n, EliminationMatrix& B) {
     for (int k = 1; k <= n; ++k) {
@@ -139,20 +160,8 @@ void MarquardtIteration(FitModel& model, FitState& state, FitProblem& problem) {
     // 3. Normal equations (upper triangle), frozen parameters.
     NormalMatrix A{};
     Table1<double, kMaxFitted> g{};
-    const auto column = [&](int i) {
-        return state.jacobian.data() + static_cast<std::size_t>(i - 1) * m;
-    };
+    NormalEquations(state.jacobian, n, m, yobs, ycalc, A, g);
     for (int i = 1; i <= n; ++i) {
-        const double* Ji = column(i);
-        double gi = 0.0;
-        for (int k = 1; k <= m; ++k) gi += Ji[k - 1] * (yobs[k] - ycalc[k]);
-        g[i] = Checked(gi);
-        for (int j = i; j <= n; ++j) {
-            const double* Jj = column(j);
-            double a = 0.0;
-            for (int k = 0; k < m; ++k) a += Ji[k] * Jj[k];
-            A(i, j) = Checked(a);
-        }
         if (A(i, i) <= kNegligibleColumn) {
             for (int j = 1; j <= n; ++j) {
                 A(i, j) = 0.0;
@@ -476,21 +485,9 @@ FitSummary SolveProjected(FitModel& model, FitState& state, FitProblem& problem,
         DifferencesInU(model, state, problem, v, u, options.derivativeStep, false, state.jacobian,
                        nullptr);
         // The batch left the model on a perturbed point; the accepted curve is in ycalc.
-        const auto column = [&](int i) {
-            return state.jacobian.data() + static_cast<std::size_t>(i - 1) * m;
-        };
-        for (int i = 1; i <= n; ++i) {
-            const double* Ji = column(i);
-            double gi = 0.0;
-            for (int k = 1; k <= m; ++k) gi += Ji[k - 1] * (yobs[k] - ycalc[k]);
-            g[i] = Checked(gi);
-            for (int j = i; j <= n; ++j) {
-                const double* Jj = column(j);
-                double a = 0.0;
-                for (int k = 0; k < m; ++k) a += Ji[k] * Jj[k];
-                A(i, j) = A(j, i) = Checked(a);
-            }
-        }
+        NormalEquations(state.jacobian, n, m, yobs, ycalc, A, g);
+        for (int i = 1; i <= n; ++i)
+            for (int j = i + 1; j <= n; ++j) A(j, i) = A(i, j);
         // Free parameters: movable, with an influence, and not pressed against a bound.
         summary.lowerBound.clear();
         summary.upperBound.clear();
