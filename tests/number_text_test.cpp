@@ -206,5 +206,22 @@ TEST(PrintNumber, BlankBeforeNonNegativeAndAfterEvery) {
     for (const auto& c : cases) EXPECT_EQ(PrintNumber(c.value), c.text) << c.value;
 }
 
+// The engines' error messages quote values in the short form: a leading zero, six significant
+// digits, a lower-case exponent with two digits.
+TEST(ShortNumberText, SixSignificantDigits) {
+    const TextCase cases[] = {
+        {0.3, "0.3"},
+        {-0.5, "-0.5"},
+        {1.125, "1.125"},
+        {0, "0"},
+        {1e-5, "1e-05"},
+        {1.0 / 3, "0.333333"},
+        {1234567, "1.23457e+06"},
+        {123456, "123456"},
+        {-2.5e-300, "-2.5e-300"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ShortNumberText(c.value), c.text) << c.value;
+}
+
 }  // namespace
 }  // namespace quelm

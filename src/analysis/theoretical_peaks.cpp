@@ -12,7 +12,7 @@
 namespace quelm {
 namespace {
 
-// Levich limiting current at the rotating disk.
+// Levich limiting current at the rotating disk (Levich, Acta Physicochim. URSS 17 (1942) 257).
 double Levich(double n, double P, double D, const ParameterSet& p) {
     return 0.62 * n * P * Pow(D, 2.0 / 3.0) * Sqrt(p.Rotation) * Pow(p.Viscosity, -1.0 / 6.0);
 }
@@ -142,6 +142,12 @@ TheoreticalValues TheoreticalValuesFor(const ParameterSet& p, int i) {
         return v;
     }
     if (mechanism != MechanismId::kSingle) return v;
+    // A slow sweep and the DC staircase at the rotating disk reach the Levich limiting current.
+    if (p.Electrode == ElectrodeId::kRotatingDisk &&
+        (technique == TechniqueId::kSweep || technique == TechniqueId::kDc)) {
+        v.IpRev = Levich(n, P, D, p);
+        return v;
+    }
 
     switch (technique) {
         case TechniqueId::kSweep:
@@ -167,10 +173,6 @@ TheoreticalValues TheoreticalValuesFor(const ParameterSet& p, int i) {
                 case ElectrodeId::kThinFilm:
                     v.IpRev = n * n * P * f * l * rate / 4.0;
                     v.ERev = p.E0[i] + (RTF / n) * Log(Div(kSqrtPi * n * l, Sqrt(p.td * D)));
-                    break;
-                case ElectrodeId::kRotatingDisk:
-                    // A slow sweep at the rotating disk reaches the Levich limiting current.
-                    v.IpRev = Levich(n, P, D, p);
                     break;
                 default:
                     break;
@@ -199,9 +201,6 @@ TheoreticalValues TheoreticalValuesFor(const ParameterSet& p, int i) {
                     v.IpRev = n * P * D *
                               (Div(1.0, Sqrt(kPi * D * p.td)) +
                                Div(2.0, r * Log(Div(4.0 * D * p.td, r * r))));
-                    break;
-                case ElectrodeId::kRotatingDisk:
-                    v.IpRev = Levich(n, P, D, p);
                     break;
                 default:
                     break;

@@ -83,38 +83,43 @@ void SemiDifferenceSumDirect(const double* y, int NP, double* out) {
     }
 }
 
-void DifferentiateColumn(const AbscissaTable& X, double* y, int NP) {
+namespace {
+
+// The derivative and the integral of a column y[1..NP] on the even grid X: a column without
+// points stays as it is, a single point (no slope, no interval) becomes 0, and otherwise
+// fill(h, r) writes the new column r[1..NP] from the grid step h, which then replaces y.
+template <class Fill>
+void ReplaceColumn(const AbscissaTable& X, double* y, int NP, Fill fill) {
     CheckCount(NP);
     if (NP < 1) return;
     if (NP == 1) {
-        // A single point has no slope.
         y[1] = 0.0;
         return;
     }
     const double h = Step(X);
     std::vector<double> r(NP + 1, 0.0);
-    r[1] = Div(y[2] - y[1], h);
-    r[NP] = Div(y[NP] - y[NP - 1], h);
-    for (int i = 2; i <= NP - 1; ++i) r[i] = Div(y[i + 1] - y[i - 1], 2.0 * h);
+    fill(h, r);
     for (int i = 1; i <= NP; ++i) y[i] = r[i];
 }
 
+}  // namespace
+
+void DifferentiateColumn(const AbscissaTable& X, double* y, int NP) {
+    ReplaceColumn(X, y, NP, [&](double h, std::vector<double>& r) {
+        r[1] = Div(y[2] - y[1], h);
+        r[NP] = Div(y[NP] - y[NP - 1], h);
+        for (int i = 2; i <= NP - 1; ++i) r[i] = Div(y[i + 1] - y[i - 1], 2.0 * h);
+    });
+}
+
 void IntegrateColumn(const AbscissaTable& X, double* y, int NP) {
-    CheckCount(NP);
-    if (NP < 1) return;
-    if (NP == 1) {
-        // A single point spans no interval.
-        y[1] = 0.0;
-        return;
-    }
-    const double h = Step(X);
-    std::vector<double> r(NP + 1, 0.0);
-    double s = 0.0;
-    for (int i = 1; i <= NP; ++i) {
-        s = Checked(s + y[i] * h);
-        r[i] = s;
-    }
-    for (int i = 1; i <= NP; ++i) y[i] = r[i];
+    ReplaceColumn(X, y, NP, [&](double h, std::vector<double>& r) {
+        double s = 0.0;
+        for (int i = 1; i <= NP; ++i) {
+            s = Checked(s + y[i] * h);
+            r[i] = s;
+        }
+    });
 }
 
 void SemiDifferenceColumn(double* y, int NP, double factor) {

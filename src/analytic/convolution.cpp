@@ -130,15 +130,20 @@ void CheckReaction(const ChargeTransfer& r) {
     Checked(r.E0);
 }
 
+// What every convolution checks first: both kernels, then the reaction.
+void CheckInputs(const ChargeTransfer& r, const SpeciesKernel& ox, const SpeciesKernel& red) {
+    CheckKernel(ox);
+    CheckKernel(red);
+    CheckReaction(r);
+}
+
 }  // namespace
 
 std::vector<double> ConvolveFluxes(const ChargeTransfer& reaction, const SpeciesKernel& ox,
                                    const SpeciesKernel& red, const std::vector<double>& t,
                                    const std::vector<double>& E, Progress* progress,
                                    int pollEvery) {
-    CheckKernel(ox);
-    CheckKernel(red);
-    CheckReaction(reaction);
+    CheckInputs(reaction, ox, red);
     const std::size_t K = t.size();
     if (E.size() != K) throw RunError(failure::kSubscript);
     std::vector<double> J(K, 0.0);
@@ -221,9 +226,7 @@ std::vector<double> ConvolveFluxesUniform(const ChargeTransfer& reaction,
                                           const SpeciesKernel& ox, const SpeciesKernel& red,
                                           double h, const std::vector<double>& E,
                                           Progress* progress, int pollEvery) {
-    CheckKernel(ox);
-    CheckKernel(red);
-    CheckReaction(reaction);
+    CheckInputs(reaction, ox, red);
     if (!(h > 0.0)) throw RunError(failure::kDivisionByZero);
     const std::size_t K = E.size();
     SurfaceSteps s(K);
@@ -293,9 +296,7 @@ std::vector<double> ConvolveFluxesPeriodic(const ChargeTransfer& reaction,
                                            double period, const std::vector<double>& offsets,
                                            const std::vector<double>& E, Progress* progress,
                                            int pollEvery) {
-    CheckKernel(ox);
-    CheckKernel(red);
-    CheckReaction(reaction);
+    CheckInputs(reaction, ox, red);
     const std::size_t K = offsets.size();
     if (K == 0 || !(period > 0.0) || offsets.back() != 1.0) throw RunError(failure::kInvalidArgument);
     for (std::size_t a = 0; a < K; ++a)

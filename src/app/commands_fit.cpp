@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/program_state.h"
 #include "fit/global_fit.h"
@@ -191,22 +192,20 @@ void RegisterFitCommands(ProgramState& state) {
     ProgramState* s = &state;
     auto run = std::make_shared<FitRun>();
     s->lastFit = run;
-    s->RegisterCommand("mnuManualFit", [s] {
-        FitEnvironment env = FitEnvironmentOf(*s);
-        ManualFitCommand(env);
-    });
-    s->RegisterCommand("mnuAutoFit", [s, run] {
-        FitEnvironment env = FitEnvironmentOf(*s);
-        AutoFitCommand(env, *run);
-    });
-    s->RegisterCommand("mnuManualSeparate", [s] {
-        FitEnvironment env = FitEnvironmentOf(*s);
-        ManualSeparateCommand(env);
-    });
-    s->RegisterCommand("mnuAutoSeparate", [s, run] {
-        FitEnvironment env = FitEnvironmentOf(*s);
-        AutoSeparateCommand(env, *run);
-    });
+    // The fit and separation commands, each on a fresh environment of the program state.
+    using FitCommand = void (*)(FitEnvironment&, FitRun&);
+    const std::pair<const char*, FitCommand> fitCommands[] = {
+        {"mnuManualFit", [](FitEnvironment& env, FitRun&) { ManualFitCommand(env); }},
+        {"mnuAutoFit", [](FitEnvironment& env, FitRun& r) { AutoFitCommand(env, r); }},
+        {"mnuManualSeparate", [](FitEnvironment& env, FitRun&) { ManualSeparateCommand(env); }},
+        {"mnuAutoSeparate", [](FitEnvironment& env, FitRun& r) { AutoSeparateCommand(env, r); }},
+    };
+    for (const auto& [item, command] : fitCommands) {
+        s->RegisterCommand(item, [s, run, command] {
+            FitEnvironment env = FitEnvironmentOf(*s);
+            command(env, *run);
+        });
+    }
     s->RegisterCommand("mnuGlobalFit", [s, run] { GlobalFitOfMeasuredCurves(*s, *run); });
     s->RegisterCommand("mnuApplyFit", [s, run] { ApplyFittedValues(*s, *run); });
 }

@@ -1,18 +1,12 @@
 #include "digital/digital_scheme.h"
 
 #include <cmath>
-#include <sstream>
 
+#include "model/number_text.h"
 #include "model/run_error.h"
 
 namespace quelm {
 namespace {
-
-std::string Number(double value) {
-    std::ostringstream out;
-    out << value;
-    return out.str();
-}
 
 std::string SpeciesText(const DigitalScheme& s, int k) {
     const std::string& name = s.species[k].name;
@@ -126,10 +120,10 @@ std::optional<std::string> SchemeRefusal(const DigitalScheme& s) {
         const SchemeSpecies& sp = s.species[k];
         if (!isFinite(sp.C) || sp.C < 0.0)
             return "Error: the initial concentration of " + SpeciesText(s, k) +
-                   " must not be negative (C = " + Number(sp.C) + " mol/L).";
+                   " must not be negative (C = " + ShortNumberText(sp.C) + " mol/L).";
         if (!isFinite(sp.D) || !(sp.D > 0.0))
             return "Error: the diffusion coefficient of " + SpeciesText(s, k) +
-                   " must be above 0 (D = " + Number(sp.D) + " cm2/s).";
+                   " must be above 0 (D = " + ShortNumberText(sp.D) + " cm2/s).";
         total += sp.C;
     }
     if (!(total > 0.0))
@@ -146,10 +140,10 @@ std::optional<std::string> SchemeRefusal(const DigitalScheme& s) {
                    "changing anything. Please correct the mechanism.";
         if (!isFinite(r.ks) || r.ks < 0.0)
             return "Error: the rate constant ks of " + ChargeText(s, j) +
-                   " must not be negative (ks = " + Number(r.ks) + " cm/s).";
+                   " must not be negative (ks = " + ShortNumberText(r.ks) + " cm/s).";
         if (!isFinite(r.alpha) || r.alpha < 0.0 || r.alpha > 1.0)
             return "Error: the transfer coefficient of " + ChargeText(s, j) +
-                   " must lie between 0 and 1 (alpha = " + Number(r.alpha) + ").";
+                   " must lie between 0 and 1 (alpha = " + ShortNumberText(r.alpha) + ").";
         if (!isFinite(r.n) || !(r.n > 0.0) || !isFinite(r.E0))
             return "Error: the electron number or E0 of " + ChargeText(s, j) +
                    " is not a usable number.";
@@ -161,7 +155,8 @@ std::optional<std::string> SchemeRefusal(const DigitalScheme& s) {
             return "Error: chemical reaction " + std::to_string(r) + " names no species.";
         if (!isFinite(c.kf) || !isFinite(c.kb) || c.kf < 0.0 || c.kb < 0.0)
             return "Error: the rate constants of chemical reaction " + std::to_string(r) +
-                   " must not be negative (kf = " + Number(c.kf) + ", kb = " + Number(c.kb) + ").";
+                   " must not be negative (kf = " + ShortNumberText(c.kf) +
+                   ", kb = " + ShortNumberText(c.kb) + ").";
     }
     for (int j = 1; j <= s.secondOrderCount; ++j) {
         const SecondOrderReaction& c = s.secondOrder[j];
@@ -171,10 +166,12 @@ std::optional<std::string> SchemeRefusal(const DigitalScheme& s) {
             return "Error: chemical reaction " + std::to_string(r) + " names no species.";
         if (!isFinite(c.kf) || !isFinite(c.kb) || c.kf < 0.0 || c.kb < 0.0)
             return "Error: the rate constants of chemical reaction " + std::to_string(r) +
-                   " must not be negative (kf = " + Number(c.kf) + ", kb = " + Number(c.kb) + ").";
+                   " must not be negative (kf = " + ShortNumberText(c.kf) +
+                   ", kb = " + ShortNumberText(c.kb) + ").";
     }
     if (!isFinite(s.area) || !(s.area > 0.0))
-        return "Error: the electrode area must be above 0 (A = " + Number(s.area) + " cm2).";
+        return "Error: the electrode area must be above 0 (A = " + ShortNumberText(s.area) +
+               " cm2).";
     switch (s.geometry) {
         case ElectrodeId::kSphere:
         case ElectrodeId::kHemisphere:
@@ -182,26 +179,28 @@ std::optional<std::string> SchemeRefusal(const DigitalScheme& s) {
         case ElectrodeId::kCylinder:
         case ElectrodeId::kHemicylinder:
             if (!isFinite(s.radius) || !(s.radius > 0.0))
-                return "Error: the electrode radius must be above 0 (r = " + Number(s.radius) +
-                       " cm).";
+                return "Error: the electrode radius must be above 0 (r = " +
+                       ShortNumberText(s.radius) + " cm).";
             break;
         case ElectrodeId::kThinFilm:
             if (!isFinite(s.length) || !(s.length > 0.0))
-                return "Error: the film thickness must be above 0 (l = " + Number(s.length) +
-                       " cm).";
+                return "Error: the film thickness must be above 0 (l = " +
+                       ShortNumberText(s.length) + " cm).";
             break;
         case ElectrodeId::kRotatingDisk:
             if (!isFinite(s.rotation) || !(s.rotation > 0.0) || !isFinite(s.viscosity) ||
                 !(s.viscosity > 0.0))
                 return "Error: the rotating disk needs a rotation rate and a viscosity above 0 "
                        "(w = " +
-                       Number(s.rotation) + " 1/s, viscosity = " + Number(s.viscosity) + " cm2/s).";
+                       ShortNumberText(s.rotation) +
+                       " 1/s, viscosity = " + ShortNumberText(s.viscosity) + " cm2/s).";
             break;
         case ElectrodeId::kPlanar:
             break;
     }
     if (!isFinite(s.Ru) || s.Ru < 0.0)
-        return "Error: the resistance must not be negative (Ru = " + Number(s.Ru) + " ohm).";
+        return "Error: the resistance must not be negative (Ru = " + ShortNumberText(s.Ru) +
+               " ohm).";
     if (!isFinite(s.f) || !(s.f > 0.0))
         return std::string("Error: the temperature gives no usable F/RT.");
     return std::nullopt;
@@ -213,24 +212,24 @@ std::optional<std::string> ProgrammeRefusal(const PotentialProgramme& p) {
         case TechniqueId::kSweep:
             if (!positive(p.td) || !positive(std::abs(p.Estep)))
                 return "Error: the sweep needs a potential step and a scan rate above 0 (td = " +
-                       Number(p.td) + " s).";
+                       ShortNumberText(p.td) + " s).";
             break;
         case TechniqueId::kDc:
             if (!positive(p.td))
-                return "Error: DC voltammetry needs a drop time above 0 (td = " + Number(p.td) +
-                       " s).";
+                return "Error: DC voltammetry needs a drop time above 0 (td = " +
+                       ShortNumberText(p.td) + " s).";
             break;
         case TechniqueId::kNormalPulse:
         case TechniqueId::kSquareWave:
             if (!positive(p.tp))
-                return "Error: the pulses need a pulse width above 0 (tp = " + Number(p.tp) +
-                       " s).";
+                return "Error: the pulses need a pulse width above 0 (tp = " +
+                       ShortNumberText(p.tp) + " s).";
             break;
         case TechniqueId::kDifferentialPulse:
             if (!positive(p.tp) || !positive(p.td) || !(p.td > p.tp))
                 return "Error: Differential pulse needs a drop time td longer than the pulse "
                        "width tp (td = " +
-                       Number(p.td) + " s, tp = " + Number(p.tp) +
+                       ShortNumberText(p.td) + " s, tp = " + ShortNumberText(p.tp) +
                        " s). Please enter a longer drop time or a shorter pulse width.";
             break;
         default:

@@ -2,28 +2,22 @@
 
 #include <cmath>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "digital/digital_model.h"
 #include "digital/small_matrix.h"
 #include "digital/step_solvers.h"
 #include "model/constants.h"
+#include "model/number_text.h"
 #include "model/run_error.h"
 
 namespace quelm {
 namespace {
 
-std::string SecondsText(double value) {
-    std::ostringstream out;
-    out << value;
-    return out.str();
-}
-
 std::string PulseTimingMessage(const ParameterSet& params) {
     return "Error: Differential pulse needs a drop time td longer than 1.125 times the pulse "
            "width tp (td = " +
-           SecondsText(params.td) + " s, tp = " + SecondsText(params.tp) +
+           ShortNumberText(params.td) + " s, tp = " + ShortNumberText(params.tp) +
            " s). Please enter a longer drop time or a shorter pulse width.";
 }
 
@@ -45,6 +39,14 @@ class SingularMatrixOnce : public MessageBox {
     bool shown_ = false;
 };
 
+// A pulse technique: a fresh drop at every point, the pulse width cut into `perPulse`
+// sub-steps and the drop time counted in them.
+void PlanPulse(const ParameterSet& params, double perPulse, SubStepPlan& plan) {
+    plan.Dt = params.tp / perPulse;
+    plan.SubLast = Div(perPulse * params.td, params.tp);
+    plan.FreshProfile = true;
+}
+
 }  // namespace
 
 SubStepPlan PlanSubSteps(const ParameterSet& params) {
@@ -60,18 +62,14 @@ SubStepPlan PlanSubSteps(const ParameterSet& params) {
             plan.FreshProfile = true;
             break;
         case TechniqueId::kNormalPulse:
-            plan.Dt = params.tp / 10.0;
-            plan.SubLast = Div(10.0 * params.td, params.tp);
+            PlanPulse(params, 10.0, plan);
             plan.SubFirst = plan.SubLast - 9.0;
-            plan.FreshProfile = true;
             break;
         case TechniqueId::kDifferentialPulse:
-            plan.Dt = params.tp / 4.0;
-            plan.SubLast = Div(4.0 * params.td, params.tp);
+            PlanPulse(params, 4.0, plan);
             // The sample just before the pulse: the last four sub-steps of tp / 4 are the
             // pulse, so it lasts tp as entered (one sub-step earlier would make it 1.25 tp).
             plan.SubSample = plan.SubLast - 4.0;
-            plan.FreshProfile = true;
             break;
         case TechniqueId::kSquareWave:
             plan.Dt = params.tp;

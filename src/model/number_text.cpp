@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <system_error>
 
@@ -333,6 +334,12 @@ std::string PrintNumber(double value) {
 
 std::string PrintNumberExact(double value) {
     return WithPrintBlanks(ExactNumberText(value));
+}
+
+std::string ShortNumberText(double value) {
+    std::ostringstream out;
+    out << value;
+    return out.str();
 }
 
 }  // namespace quelm

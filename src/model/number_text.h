@@ -36,6 +36,10 @@ std::string NumberText(double value);
 // file or a field that the program reads again.
 std::string ExactNumberText(double value);
 
+// The short form of the standard stream (six significant digits, "0.3", "1e-05", "1.125"), for
+// the values quoted in the error messages of the digital engines' checks.
+std::string ShortNumberText(double value);
+
 // The print form of a number in the Result window: a blank before a non-negative number (a
 // minus sign takes its place otherwise), the general form, and one blank after.
 std::string PrintNumber(double value);
