@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -23,31 +22,21 @@
 #include <optional>
 #include <thread>
 
-#include "app/headless_platform.h"
-#include "app/program_state.h"
 #include "gui/background_run.h"
-#include "gui/desktop.h"
 #include "gui/form_plot.h"
 #include "gui/form_result.h"
-#include "gui/mdi_form1.h"
+#include "gui_fixture.h"
 #include "model/run_error.h"
 
 using namespace quelm;
 using namespace quelm::gui;
 
-class GuiBehaviourTest : public QObject {
+class GuiBehaviourTest : public DesktopTest {
     Q_OBJECT
-  private slots:
-    void init() {
-        messages_ = std::make_unique<MessageLog>();
-        files_ = std::make_unique<ScriptedFileDialog>();
-        desktop_ =
-            std::make_unique<Desktop>(Platform{messages_.get(), files_.get(), nullptr, nullptr});
-        Main().show();
-        QVERIFY(QTest::qWaitForWindowExposed(&Main()));
-    }
-    void cleanup() { desktop_.reset(); }
+  public:
+    GuiBehaviourTest() : DesktopTest(kMessages | kFiles) {}
 
+  private slots:
     void OpenSessionShowsInOpenDialogsAtOnce();
     void ImportShowsInTheOpenInstrumentDialog();
     void EnterConfirmsAndEscapeHides();
@@ -59,82 +48,43 @@ class GuiBehaviourTest : public QObject {
     void ClosingTheMainWindowAsksNothing();
 
   private:
-    MDIForm1& Main() { return desktop_->Window(); }
-    ProgramState& State() { return desktop_->State(); }
-    QWidget* Dialog(const char* name) {
-        QWidget* dialog = Main().findChild<QWidget*>(QString::fromLatin1(name));
-        if (!dialog) qFatal("no dialog %s", name);
-        return dialog;
-    }
-    template <class T>
-    T* Find(const char* dialog, const char* name) {
-        T* widget = Dialog(dialog)->findChild<T*>(QString::fromLatin1(name));
-        if (!widget) qFatal("no widget %s in %s", name, dialog);
-        return widget;
-    }
-    QAction* Item(const char* name) {
-        QAction* action = Main().findChild<QAction*>(QString::fromLatin1(name));
-        if (!action) qFatal("no menu item %s", name);
-        return action;
-    }
-    void Type(QLineEdit* edit, const char* text) {
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Delete);
-        QTest::keyClicks(edit, QString::fromUtf8(text));
-    }
-    void ChooseTechnique(int technique) {
-        Item("mnuTech")->trigger();
-        QTest::keyClick(
-            Find<QRadioButton>("FormTech", qPrintable(QString("optTech_%1").arg(technique))),
-            Qt::Key_Space);
-        QTest::mouseClick(Find<QPushButton>("FormTech", "CmdOK"), Qt::LeftButton);
-    }
-    void NoMessages() {
-        QVERIFY2(messages_->messages.empty(),
-                 messages_->messages.empty() ? "" : messages_->messages.front().c_str());
-    }
-
-    std::unique_ptr<MessageLog> messages_;
-    std::unique_ptr<ScriptedFileDialog> files_;
-    std::unique_ptr<Desktop> desktop_;
     QTemporaryDir dir_;
 };
 
 void GuiBehaviourTest::OpenSessionShowsInOpenDialogsAtOnce() {
     // A square-wave session at a cylinder with its own start potential, B = C after the
     // charge transfer.
-    Item("mnuMechamism")->trigger();
+    Menu("mnuMechamism");
     Type(Find<QLineEdit>("FormMech", "chem_1"), "B");
     Type(Find<QLineEdit>("FormMech", "chem_2"), "C");
     QTest::keyClick(Find<QLineEdit>("FormMech", "chem_2"), Qt::Key_Return);
     ChooseTechnique(5);
-    Item("mnuInstrument")->trigger();
+    Menu("mnuInstrument");
     Type(Find<QLineEdit>("FormIns", "Estart"), "0.7");
-    QTest::keyClick(Find<QRadioButton>("FormIns", "optElectrode_5"), Qt::Key_Space);
+    Choose(Find<QRadioButton>("FormIns", "optElectrode_5"));
     const std::string path = dir_.filePath("square.session").toStdString();
     files_->names.push_back(path);
-    Item("mnuSaveSession")->trigger();
+    Menu("mnuSaveSession");
     NoMessages();
 
     // Back to a cyclic sweep at a plane without the reaction, the Instrument and Chemicals
     // dialogs left open.
-    Item("mnuMechamism")->trigger();
+    Menu("mnuMechamism");
     Type(Find<QLineEdit>("FormMech", "chem_1"), "");
     Type(Find<QLineEdit>("FormMech", "chem_2"), "");
     QTest::keyClick(Find<QLineEdit>("FormMech", "chem_2"), Qt::Key_Return);
-    Item("mnuExperimental")->trigger();
+    Menu("mnuExperimental");
     QVERIFY(!Find<QLineEdit>("FormExpr", "kf_1")->isVisible());
     ChooseTechnique(1);
     Type(Find<QLineEdit>("FormIns", "Estart"), "0.2");
-    QTest::keyClick(Find<QRadioButton>("FormIns", "optElectrode_1"), Qt::Key_Space);
+    Choose(Find<QRadioButton>("FormIns", "optElectrode_1"));
     Dialog("FormIns")->activateWindow();
     QTRY_VERIFY(Find<QLineEdit>("FormIns", "V")->isVisible());
     QVERIFY(!Find<QLineEdit>("FormIns", "TextF")->isVisible());
 
     files_->names.push_back(path);
     Main().activateWindow();
-    Item("mnuOpenSession")->trigger();
+    Menu("mnuOpenSession");
     NoMessages();
     // Without switching to the dialog: the restored values and the technique's fields.
     QCOMPARE(Find<QLineEdit>("FormIns", "Estart")->text(), QString("0.7"));
@@ -149,16 +99,14 @@ void GuiBehaviourTest::OpenSessionShowsInOpenDialogsAtOnce() {
 
 void GuiBehaviourTest::ImportShowsInTheOpenInstrumentDialog() {
     const QString path = dir_.filePath("measured.csv");
-    {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Text));
-        QTextStream out(&file);
-        for (int i = 0; i < 41; ++i) out << 0.4 - 0.01 * i << ", " << 1e-6 * i << "\n";
-    }
-    Item("mnuInstrument")->trigger();
+    QString csv;
+    QTextStream out(&csv);
+    for (int i = 0; i < 41; ++i) out << 0.4 - 0.01 * i << ", " << 1e-6 * i << "\n";
+    QVERIFY(WriteText(path, csv));
+    Menu("mnuInstrument");
     Type(Find<QLineEdit>("FormIns", "V"), "0.2");
     files_->names.push_back(path.toStdString());
-    Item("mnuImport")->trigger();
+    Menu("mnuImport");
     NoMessages();
     QCOMPARE(Find<QLineEdit>("FormIns", "Estart")->text(), QString(".4"));
     QCOMPARE(Find<QLineEdit>("FormIns", "Estep")->text(), QString(".01"));
@@ -190,7 +138,7 @@ void GuiBehaviourTest::EnterConfirmsAndEscapeHides() {
     for (const Case& c : cases) {
         for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
             const QString what = QString("%1 %2").arg(c.dialog).arg(key == Qt::Key_Return);
-            Item(c.item)->trigger();
+            Menu(c.item);
             QWidget* window = Dialog(c.dialog);
             QVERIFY2(window->isVisible(), qPrintable(what));
             QWidget* widget = window->findChild<QWidget*>(c.field);
@@ -198,12 +146,12 @@ void GuiBehaviourTest::EnterConfirmsAndEscapeHides() {
             if (auto* edit = qobject_cast<QLineEdit*>(widget))
                 Type(edit, c.text);
             else if (!qobject_cast<QAbstractButton*>(widget)->isChecked())
-                QTest::keyClick(widget, Qt::Key_Space);
+                Choose(qobject_cast<QAbstractButton*>(widget));
             QTest::keyClick(widget, key);
             QVERIFY2(!window->isVisible(), qPrintable(what));
             QCOMPARE(c.confirmed(State()), key == Qt::Key_Return);
             // Hiding kept what was typed or chosen: the next opening shows it.
-            Item(c.item)->trigger();
+            Menu(c.item);
             if (auto* edit = qobject_cast<QLineEdit*>(widget))
                 QCOMPARE(edit->text(), QString(c.text));
             else
@@ -221,7 +169,7 @@ void GuiBehaviourTest::TabFollowsTheRowsOfEachFrame() {
                                                            {"mnuExperimental", "FormExpr"},
                                                            {"mnuOption", "formOption"}};
     for (auto [item, name] : dialogs) {
-        Item(item)->trigger();
+        Menu(item);
         QWidget* window = Dialog(name);
         QTRY_VERIFY(window->isVisible());
         // Tab walks the focus chain and stops at every shown, enabled widget that takes it.
@@ -298,10 +246,7 @@ class PaintCounter : public QObject {
 }  // namespace
 
 void GuiBehaviourTest::LongCommandRunsOnAWorkerAndStops() {
-    // The Qt cursor, not a counting one.
-    desktop_ = std::make_unique<Desktop>(Platform{messages_.get(), files_.get()});
-    Main().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&Main()));
+    // The program has the Qt cursor here, not a counting one.
     // A simulation that goes on until it is stopped, reporting its points as an engine does.
     std::atomic<bool> started{false};
     State().simulateCurve = [&] {
@@ -318,7 +263,7 @@ void GuiBehaviourTest::LongCommandRunsOnAWorkerAndStops() {
     QVERIFY(status);
     status->installEventFilter(&counter);
 
-    Item("mnuSimulate")->trigger();  // returns at once
+    Menu("mnuSimulate");  // returns at once
     QVERIFY(Main().Run().Running());
     QTRY_VERIFY(started.load());
     QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
@@ -336,7 +281,7 @@ void GuiBehaviourTest::LongCommandRunsOnAWorkerAndStops() {
     QTRY_VERIFY(counter.paints > paints);
 
     QCOMPARE(Item("mnuStop")->shortcut(), QKeySequence(Qt::Key_Escape));
-    Item("mnuStop")->trigger();
+    Menu("mnuStop");
     QTRY_VERIFY_WITH_TIMEOUT(!Main().Run().Running(), 500);
     QVERIFY(Main().StatusText().startsWith("Simulate stopped after "));
     QVERIFY(Main().StatusText().endsWith("the curves are as they were before it."));
@@ -348,8 +293,7 @@ void GuiBehaviourTest::LongCommandRunsOnAWorkerAndStops() {
     QVERIFY(Item("mnuInstrument")->isEnabled());
     // A run that ends by itself is drawn at once.
     State().simulateCurve = [&] { State().SimulateProgramCurve(*State().platform.messages); };
-    Item("mnuSimulate")->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(!Main().Run().Running(), 30000);
+    RunToEnd("mnuSimulate");
     QVERIFY(Main().StatusText().startsWith("Simulate finished in "));
     QCOMPARE(State().store->CurveCount, 1);
     QVERIFY(Main().Plot()->isVisible());
@@ -357,16 +301,14 @@ void GuiBehaviourTest::LongCommandRunsOnAWorkerAndStops() {
 
 void GuiBehaviourTest::MessageBoxHasOneOkAboveTheMainWindow() {
     // The Qt message box: a cancelled import reports that no file was read.
-    desktop_ = std::make_unique<Desktop>(Platform{nullptr, files_.get()});
-    Main().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&Main()));
-    Item("mnuInstrument")->trigger();  // an open dialog does not take the box
+    Start(kFiles);
+    Menu("mnuInstrument");  // an open dialog does not take the box
     QString text;
     int buttons = 0;
     QWidget* parent = nullptr;
     bool modal = false;
-    QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ModalBoxes boxes([&](QWidget* widget) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
         if (!box) return;
         text = box->text();
         buttons = static_cast<int>(box->buttons().size());
@@ -374,7 +316,8 @@ void GuiBehaviourTest::MessageBoxHasOneOkAboveTheMainWindow() {
         modal = box->isModal();
         QTest::keyClick(box, Qt::Key_Return);
     });
-    Item("mnuImport")->trigger();
+    Menu("mnuImport");
+    QCOMPARE(boxes.Boxes(), 1);
     QVERIFY(text.startsWith("ReadData Error: "));
     QCOMPARE(buttons, 1);
     QCOMPARE(parent, static_cast<QWidget*>(&Main()));
@@ -383,7 +326,7 @@ void GuiBehaviourTest::MessageBoxHasOneOkAboveTheMainWindow() {
 
 void GuiBehaviourTest::ClosingTheMainWindowAsksNothing() {
     for (const char* item : {"mnuTech", "mnuMechamism", "mnuInstrument", "mnuExperimental"})
-        Item(item)->trigger();
+        Menu(item);
     Type(Find<QLineEdit>("FormIns", "Estart"), "abc");  // a field the dialog would refuse
     // The program's event loop ends with the window, open dialogs or not.
     bool timedOut = false;

@@ -7,45 +7,25 @@
 #include <QTableWidget>
 #include <QtTest>
 
-#include "app/headless_platform.h"
-#include "app/program_state.h"
-#include "gui/background_run.h"
 #include "gui/curve_list_view.h"
-#include "gui/desktop.h"
 #include "gui/form_plot.h"
-#include "gui/mdi_form1.h"
 #include "gui/qt_drawing_surface.h"
+#include "gui_fixture.h"
 
 using namespace quelm;
 using namespace quelm::gui;
 
 namespace {
 
-// Pixels near a colour (each channel within 40).
-int PixelsOf(const QImage& image, const QColor& colour) {
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (qAbs(c.red() - colour.red()) < 40 && qAbs(c.green() - colour.green()) < 40 &&
-                qAbs(c.blue() - colour.blue()) < 40)
-                ++count;
-        }
-    return count;
-}
-
 constexpr int kName = 1, kOrigin = 2, kPoints = 3, kShown = 4;
 
 }  // namespace
 
-class GuiCurveListTest : public QObject {
+class GuiCurveListTest : public DesktopTest {
     Q_OBJECT
   private slots:
     void init() {
-        messages_ = std::make_unique<MessageLog>();
-        desktop_ = std::make_unique<Desktop>(Platform{messages_.get()});
-        desktop_->Window().show();
-        QVERIFY(QTest::qWaitForWindowExposed(&desktop_->Window()));
+        Start();
         // Three overlapped curves at 0.01, 0.1 and 0.5 V/s.
         State().formMech.CheckDigital.SetValue(false);
         State().formOption.overlap.SetValue(true);
@@ -53,36 +33,23 @@ class GuiCurveListTest : public QObject {
         State().formOption.ApplyOptions();
         for (const char* rate : {"0.01", "0.1", "0.5"}) {
             State().formIns.V.SetText(rate);
-            Main().Dispatch("mnuSimulate");
-            QTRY_VERIFY_WITH_TIMEOUT(!Main().Run().Running(), 30000);
+            RunToEnd("mnuSimulate");
         }
         QCOMPARE(State().store->CurveCount, 3);
-        Main().findChild<QAction*>("mnuCurveList")->trigger();
+        Menu("mnuCurveList");
         QTRY_VERIFY(Main().CurveList()->isVisible());
     }
-    void cleanup() { desktop_.reset(); }
 
     void ListsTheCurvesAndDeleteTakesOneOffThePlot();
     void TheTickHidesACurveAndRenameNamesItInTheLegend();
 
   private:
-    MDIForm1& Main() { return desktop_->Window(); }
-    ProgramState& State() { return desktop_->State(); }
     QTableWidget* Table() { return Main().CurveList()->Table(); }
-    template <class T>
-    T* Find(const char* name) {
-        T* widget = Main().CurveList()->findChild<T*>(QString::fromLatin1(name));
-        if (!widget) qFatal("no widget %s", name);
-        return widget;
-    }
     QStringList LegendTexts() {
         QStringList texts;
         for (const FormPlot::LegendLine& line : Main().Plot()->Legend()) texts << line.text;
         return texts;
     }
-
-    std::unique_ptr<MessageLog> messages_;
-    std::unique_ptr<Desktop> desktop_;
 };
 
 void GuiCurveListTest::ListsTheCurvesAndDeleteTakesOneOffThePlot() {
@@ -100,7 +67,7 @@ void GuiCurveListTest::ListsTheCurvesAndDeleteTakesOneOffThePlot() {
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
                       table->visualItemRect(table->item(1, kOrigin)).center());
     QCOMPARE(State().formCurveList.Selected(), 2);
-    QTest::mouseClick(Find<QPushButton>("cmdDelete"), Qt::LeftButton);
+    Click(Find<QPushButton>("FormCurveList", "cmdDelete"));
     QVERIFY(messages_->messages.empty());
     QCOMPARE(State().store->CurveCount, 2);
     QCOMPARE(table->rowCount(), 2);
@@ -123,7 +90,7 @@ void GuiCurveListTest::TheTickHidesACurveAndRenameNamesItInTheLegend() {
 
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
                       table->visualItemRect(table->item(0, kName)).center());
-    auto* name = Find<QLineEdit>("txtName");
+    auto* name = Find<QLineEdit>("FormCurveList", "txtName");
     QCOMPARE(name->text(), QString("simulated: linear sweep, v = 0.01 V/s"));
     name->selectAll();
     QTest::keyClicks(name, "ferrocene, pH 7");

@@ -1,6 +1,4 @@
 // The input dialogs' windows driven as a person does, through the main window's menus.
-#include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -8,27 +6,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <QtTest>
 
-#include "app/headless_platform.h"
-#include "app/program_state.h"
-#include "gui/desktop.h"
-#include "gui/mdi_form1.h"
+#include "gui_fixture.h"
 
 using namespace quelm;
 using namespace quelm::gui;
 
-class GuiDialogsTest : public QObject {
+class GuiDialogsTest : public DesktopTest {
     Q_OBJECT
   private slots:
-    void init() {
-        messages_ = std::make_unique<MessageLog>();
-        desktop_ = std::make_unique<Desktop>(Platform{messages_.get(), nullptr, nullptr, nullptr});
-        desktop_->Window().show();
-    }
-    void cleanup() { desktop_.reset(); }
-
     void EveryDialogOpensFromItsMenuWithItsStartUpFields();
     void InstrumentEditsRunTheirHandlers();
     void DigitalSimulationBoxSwitchesAcrossWindows();
@@ -39,36 +26,6 @@ class GuiDialogsTest : public QObject {
     void RejectedConfirmationKeepsTheDialogOpen();
     void CloseBoxHidesAndKeepsTheFields();
     void ChemicalsFitSlotsOfDRuCdAndTheStepRuleAreBound();
-
-  private:
-    MDIForm1& Main() { return desktop_->Window(); }
-    ProgramState& State() { return desktop_->State(); }
-    QWidget* Dialog(const char* name) {
-        QWidget* dialog = Main().findChild<QWidget*>(QString::fromLatin1(name));
-        if (!dialog) qFatal("no dialog %s", name);
-        return dialog;
-    }
-    template <class T>
-    T* Find(const char* dialog, const char* name) {
-        T* widget = Dialog(dialog)->findChild<T*>(QString::fromLatin1(name));
-        if (!widget) qFatal("no widget %s in %s", name, dialog);
-        return widget;
-    }
-    void Menu(const char* item) {
-        QAction* action = Main().findChild<QAction*>(QString::fromLatin1(item));
-        if (!action) qFatal("no menu item %s", item);
-        action->trigger();
-    }
-    // A stretched option button's middle may miss its hit area: choose it by its key.
-    void Choose(QRadioButton* option) { QTest::keyClick(option, Qt::Key_Space); }
-    void Type(QLineEdit* edit, const char* text) {
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClicks(edit, QString::fromUtf8(text));
-    }
-
-    std::unique_ptr<MessageLog> messages_;
-    std::unique_ptr<Desktop> desktop_;
 };
 
 void GuiDialogsTest::EveryDialogOpensFromItsMenuWithItsStartUpFields() {
@@ -138,7 +95,7 @@ void GuiDialogsTest::InstrumentEditsRunTheirHandlers() {
     QTest::keyClick(scan, Qt::Key_Down);
     QCOMPARE(State().formIns.ComboScan.Text(), std::string("cycle"));
 
-    QTest::keyClick(Find<QCheckBox>("FormIns", "CheckPreCon"), Qt::Key_Space);
+    Choose(Find<QCheckBox>("FormIns", "CheckPreCon"));
     QVERIFY(Find<QGroupBox>("FormIns", "FramePre")->isVisible());
 
     // A radius beyond the range of numbers, typed key by key: the area's handler runs on every
@@ -151,9 +108,9 @@ void GuiDialogsTest::InstrumentEditsRunTheirHandlers() {
 void GuiDialogsTest::DigitalSimulationBoxSwitchesAcrossWindows() {
     Menu("mnuMechamism");
     Menu("mnuInstrument");
-    auto* theoPeak = Main().findChild<QAction*>("mnuTheoPeak");
+    QAction* theoPeak = Item("mnuTheoPeak");
     QVERIFY(!theoPeak->isEnabled());
-    QTest::keyClick(Find<QCheckBox>("FormMech", "CheckDigital"), Qt::Key_Space);
+    Choose(Find<QCheckBox>("FormMech", "CheckDigital"));
     QVERIFY(!State().params.Digital);
     QVERIFY(Find<QGroupBox>("FormMech", "Frame1")->isVisible());
     QVERIFY(!Find<QGroupBox>("FormMech", "Frame2")->isVisible());
@@ -166,7 +123,7 @@ void GuiDialogsTest::DigitalSimulationBoxSwitchesAcrossWindows() {
     QVERIFY(!Find<QLineEdit>("FormIns", "txtRu")->isEnabled());
     QVERIFY(Find<QRadioButton>("FormIns", "optElectrode_8")->isEnabled());
 
-    QTest::keyClick(Find<QCheckBox>("FormMech", "CheckDigital"), Qt::Key_Space);
+    Choose(Find<QCheckBox>("FormMech", "CheckDigital"));
     QVERIFY(State().params.Digital);
     QVERIFY(!theoPeak->isEnabled());
     QVERIFY(Find<QGroupBox>("FormMech", "Frame2")->isVisible());
@@ -175,10 +132,10 @@ void GuiDialogsTest::DigitalSimulationBoxSwitchesAcrossWindows() {
     // The fixed-grid engine, below the box, has neither thin film nor rotating disk.
     auto* fixedGrid = Find<QCheckBox>("FormMech", "CheckFixedGrid");
     QCOMPARE(fixedGrid->text(), QString("fixed grid (earlier results)"));
-    QTest::keyClick(fixedGrid, Qt::Key_Space);
+    Choose(fixedGrid);
     QVERIFY(State().params.FixedGrid);
     QVERIFY(!Find<QRadioButton>("FormIns", "optElectrode_8")->isEnabled());
-    QTest::keyClick(fixedGrid, Qt::Key_Space);
+    Choose(fixedGrid);
     QVERIFY(!State().params.FixedGrid);
     QVERIFY(Find<QRadioButton>("FormIns", "optElectrode_8")->isEnabled());
 }
@@ -187,7 +144,7 @@ void GuiDialogsTest::TechniqueChosenChangesTheInstrumentFields() {
     Menu("mnuTech");
     Choose(Find<QRadioButton>("FormTech", "optTech_5"));
     QVERIFY(!Find<QRadioButton>("FormTech", "optTech_1")->isChecked());
-    QTest::mouseClick(Find<QPushButton>("FormTech", "CmdOK"), Qt::LeftButton);
+    Click(Find<QPushButton>("FormTech", "CmdOK"));
     QVERIFY(!Dialog("FormTech")->isVisible());
     QCOMPARE(State().params.Technique, TechniqueId::kSquareWave);
 
@@ -207,7 +164,7 @@ void GuiDialogsTest::SwitchingToADialogRunsItsActivation() {
     Menu("mnuTech");
     QVERIFY(QTest::qWaitForWindowActive(Dialog("FormTech")));
     Choose(Find<QRadioButton>("FormTech", "optTech_3"));
-    QTest::mouseClick(Find<QPushButton>("FormTech", "CmdOK"), Qt::LeftButton);
+    Click(Find<QPushButton>("FormTech", "CmdOK"));
     QVERIFY(!Find<QLineEdit>("FormIns", "tp")->isVisible());
     Dialog("FormIns")->activateWindow();
     QTRY_VERIFY(Find<QLineEdit>("FormIns", "tp")->isVisible());
@@ -219,32 +176,22 @@ void GuiDialogsTest::MessageBoxDuringActivationDoesNotComeBack() {
     // The real message box this time: the Chemicals dialog's activation confirms the
     // Instrument dialog, whose step is not a number. Closing the box returns to the dialog,
     // which must not run its activation (and the box) again.
-    desktop_.reset();
-    desktop_ = std::make_unique<Desktop>();
-    Main().show();
+    Start(kQtOnly);
     Menu("mnuInstrument");
     Type(Find<QLineEdit>("FormIns", "Estep"), "five");
-    int boxes = 0;
-    QTimer closer;
-    connect(&closer, &QTimer::timeout, [&boxes] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            ++boxes;
-            modal->close();
-        }
-    });
-    closer.start(20);
+    ModalBoxes boxes;
     Menu("mnuExperimental");  // activation on show: one box
-    QTRY_COMPARE(boxes, 1);
+    QTRY_COMPARE(boxes.Boxes(), 1);
     QTest::qWait(300);
-    QCOMPARE(boxes, 1);
+    QCOMPARE(boxes.Boxes(), 1);
     // Switching to the dialog again is a new activation and shows the box again.
     QTest::qWait(600);
     Dialog("FormIns")->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(Dialog("FormIns")));
     Dialog("FormExpr")->activateWindow();
-    QTRY_COMPARE(boxes, 2);
+    QTRY_COMPARE(boxes.Boxes(), 2);
     QTest::qWait(300);
-    QCOMPARE(boxes, 2);
+    QCOMPARE(boxes.Boxes(), 2);
 }
 
 void GuiDialogsTest::ChemicalsRowsFollowTheMechanism() {
@@ -256,11 +203,11 @@ void GuiDialogsTest::ChemicalsRowsFollowTheMechanism() {
     QVERIFY(!Find<QComboBox>("FormExpr", "pl_1")->isVisible());
 
     Menu("mnuMechamism");
-    QTest::keyClick(Find<QCheckBox>("FormMech", "CheckDigital"), Qt::Key_Space);
+    Choose(Find<QCheckBox>("FormMech", "CheckDigital"));
     Choose(Find<QRadioButton>("FormMech", "mech_7"));
     QVERIFY(Find<QRadioButton>("FormMech", "mech_7")->isChecked());
     QCOMPARE(State().formMech.mech.Selected(), 7);
-    QTest::mouseClick(Find<QPushButton>("FormMech", "Command1"), Qt::LeftButton);
+    Click(Find<QPushButton>("FormMech", "Command1"));
     QCOMPARE(State().params.Mechanism, MechanismId::kCatalytic);
     Menu("mnuExperimental");
     QVERIFY(Find<QComboBox>("FormExpr", "pl_1")->isVisible());
@@ -272,7 +219,7 @@ void GuiDialogsTest::ChemicalsRowsFollowTheMechanism() {
 
     auto* fitted = Find<QCheckBox>("FormExpr", "CheckFitted_7");
     QVERIFY(!Find<QLineEdit>("FormExpr", "TextCmin_7")->isVisible());
-    QTest::keyClick(fitted, Qt::Key_Space);
+    Choose(fitted);
     QVERIFY(State().formExpr.CheckFitted(7).Value());
     QVERIFY(Find<QLineEdit>("FormExpr", "TextCmin_7")->isVisible());
     QCOMPARE(Find<QLineEdit>("FormExpr", "TextCmax_7")->text(), QString("100"));
@@ -281,7 +228,7 @@ void GuiDialogsTest::ChemicalsRowsFollowTheMechanism() {
 void GuiDialogsTest::RejectedConfirmationKeepsTheDialogOpen() {
     Menu("mnuInstrument");
     Type(Find<QLineEdit>("FormIns", "Estep"), "five");
-    QTest::mouseClick(Find<QPushButton>("FormIns", "cmdOK"), Qt::LeftButton);
+    Click(Find<QPushButton>("FormIns", "cmdOK"));
     QVERIFY(Dialog("FormIns")->isVisible());
     QCOMPARE(messages_->messages.size(), std::size_t{1});
     QCOMPARE(Find<QLineEdit>("FormIns", "Estep")->text(), QString("five"));
@@ -312,7 +259,7 @@ void GuiDialogsTest::ChemicalsFitSlotsOfDRuCdAndTheStepRuleAreBound() {
         auto* low = Find<QLineEdit>("FormExpr", qPrintable("TextCmin_" + n));
         auto* high = Find<QLineEdit>("FormExpr", qPrintable("TextCmax_" + n));
         QVERIFY2(box->isVisible() && !box->isChecked() && !low->isVisible(), qPrintable(n));
-        QTest::keyClick(box, Qt::Key_Space);
+        Choose(box);
         QVERIFY2(model.CheckFitted(slot).Value(), qPrintable(n));
         QVERIFY2(low->isVisible() && high->isVisible(), qPrintable(n));
         QCOMPARE(low->text(), QString::fromStdString(model.TextCmin(slot).Text()));
@@ -322,7 +269,7 @@ void GuiDialogsTest::ChemicalsFitSlotsOfDRuCdAndTheStepRuleAreBound() {
     auto* rule = Find<QCheckBox>("FormExpr", "CheckEarlierStep");
     QCOMPARE(rule->text(), QString("earlier step rule"));
     QVERIFY(rule->isVisible() && !rule->isChecked());
-    QTest::keyClick(rule, Qt::Key_Space);
+    Choose(rule);
     QVERIFY(model.CheckEarlierStep.Value());
     // A session or script that sets it shows in the window.
     model.CheckEarlierStep.SetValue(false);

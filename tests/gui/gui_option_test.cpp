@@ -10,6 +10,7 @@
 
 #include "display/form_option.h"
 #include "gui/input_views.h"
+#include "gui_fixture.h"
 
 using quelm::FormOption;
 using quelm::gui::FormOptionView;
@@ -36,9 +37,7 @@ class GuiOptionTest : public QObject {
   private:
     template <class T>
     T* Find(const char* name) {
-        T* widget = view_->findChild<T*>(QString::fromLatin1(name));
-        if (!widget) qFatal("no widget %s", name);
-        return widget;
+        return quelm::gui::Child<T>(view_.get(), name);
     }
     std::unique_ptr<FormOption> model_;
     std::unique_ptr<FormOptionView> view_;

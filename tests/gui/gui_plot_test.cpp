@@ -9,34 +9,27 @@
 #include <QtTest>
 #include <csignal>
 
-#include "app/headless_platform.h"
-#include "app/program_state.h"
 #include "display/plot_view.h"
-#include "gui/background_run.h"
-#include "gui/desktop.h"
 #include "gui/form_plot.h"
-#include "gui/mdi_form1.h"
 #include "gui/qt_drawing_surface.h"
+#include "gui_fixture.h"
 
 using namespace quelm;
 using namespace quelm::gui;
 
-class GuiPlotTest : public QObject {
+class GuiPlotTest : public DesktopTest {
     Q_OBJECT
+  public:
+    GuiPlotTest() : DesktopTest(kMessages | kFiles) {}
+
   private slots:
     void init() {
-        messages_ = std::make_unique<MessageLog>();
-        files_ = std::make_unique<ScriptedFileDialog>();
-        desktop_ = std::make_unique<Desktop>(Platform{messages_.get(), files_.get()});
-        Main().show();
-        QVERIFY(QTest::qWaitForWindowExposed(&Main()));
-        Main().Dispatch("mnuSimulate");
-        QTRY_VERIFY_WITH_TIMEOUT(!Main().Run().Running(), 30000);
-        QVERIFY(messages_->messages.empty());
+        Start();
+        RunToEnd("mnuSimulate");
+        NoMessages();
         QVERIFY(Plot()->isVisible());
         QVERIFY(View().Mapped());
     }
-    void cleanup() { desktop_.reset(); }
 
     void DraggedRectangleZoomsAndDoubleClickResets();
     void WheelZoomsAboutTheCursorAndMiddleButtonPans();
@@ -44,10 +37,9 @@ class GuiPlotTest : public QObject {
     void PngIsTheWindowAndAFailedWriteKeepsTheOldFile();
 
   private:
-    MDIForm1& Main() { return desktop_->Window(); }
     FormPlot* Plot() { return Main().Plot(); }
-    const PlotView& View() { return desktop_->State().plotView; }
-    const PlotLimits& Limits() { return desktop_->State().formOption.Limits; }
+    const PlotView& View() { return State().plotView; }
+    const PlotLimits& Limits() { return State().formOption.Limits; }
     PlotPoint DataAt(QPoint p) { return View().ToData({double(p.x()), double(p.y())}); }
     void Wheel(QPoint at, int angle) {
         QWheelEvent event(QPointF(at), Plot()->mapToGlobal(QPointF(at)), QPoint(),
@@ -55,10 +47,6 @@ class GuiPlotTest : public QObject {
                           false);
         QApplication::sendEvent(Plot(), &event);
     }
-
-    std::unique_ptr<MessageLog> messages_;
-    std::unique_ptr<ScriptedFileDialog> files_;
-    std::unique_ptr<Desktop> desktop_;
 };
 
 void GuiPlotTest::DraggedRectangleZoomsAndDoubleClickResets() {
@@ -149,11 +137,7 @@ void GuiPlotTest::PngIsTheWindowAndAFailedWriteKeepsTheOldFile() {
 
     // A file-size limit denies root too: the old file stays and the system's reason is told.
     const QString old = dir.filePath("old.png");
-    {
-        QFile file(old);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("old picture");
-    }
+    QVERIFY(WriteText(old, "old picture"));
     files_->names = {old.toStdString()};
     rlimit before{};
     getrlimit(RLIMIT_FSIZE, &before);

@@ -7,44 +7,17 @@
 #include <QScrollArea>
 #include <QtTest>
 
-#include "app/headless_platform.h"
-#include "app/program_state.h"
-#include "gui/desktop.h"
-#include "gui/mdi_form1.h"
+#include "gui_fixture.h"
 
 using namespace quelm;
 using namespace quelm::gui;
 
-class GuiScreenTest : public QObject {
+class GuiScreenTest : public DesktopTest {
     Q_OBJECT
   private slots:
-    void init() {
-        messages_ = std::make_unique<MessageLog>();
-        desktop_ = std::make_unique<Desktop>(Platform{messages_.get(), nullptr, nullptr, nullptr});
-        desktop_->Window().show();
-    }
-    void cleanup() { desktop_.reset(); }
-
     void TheScreenIsTheLaptops();
     void ChemicalsWithEveryRowFitsTheScreenAndScrollsToEveryField();
     void EveryOtherWindowFitsTheScreen();
-
-  private:
-    MDIForm1& Main() { return desktop_->Window(); }
-    ProgramState& State() { return desktop_->State(); }
-    QWidget* Dialog(const char* name) {
-        QWidget* dialog = Main().findChild<QWidget*>(QString::fromLatin1(name));
-        if (!dialog) qFatal("no dialog %s", name);
-        return dialog;
-    }
-    void Menu(const char* item) {
-        QAction* action = Main().findChild<QAction*>(QString::fromLatin1(item));
-        if (!action) qFatal("no menu item %s", item);
-        action->trigger();
-    }
-
-    std::unique_ptr<MessageLog> messages_;
-    std::unique_ptr<Desktop> desktop_;
 };
 
 void GuiScreenTest::TheScreenIsTheLaptops() {

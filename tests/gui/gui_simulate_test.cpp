@@ -12,57 +12,21 @@
 #include <QRadioButton>
 #include <QtTest>
 
-#include "app/headless_platform.h"
-#include "app/program_state.h"
-#include "model/run_error.h"
-#include "gui/background_run.h"
-#include "gui/desktop.h"
 #include "gui/form_plot.h"
 #include "gui/gui_thread.h"
-#include "gui/mdi_form1.h"
 #include "gui/qt_drawing_surface.h"
+#include "gui_fixture.h"
+#include "model/run_error.h"
 
 using namespace quelm;
 using namespace quelm::gui;
 
-namespace {
-
-// Pixels near a colour (each channel within 40).
-int PixelsOf(const QImage& image, const QColor& colour) {
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (qAbs(c.red() - colour.red()) < 40 && qAbs(c.green() - colour.green()) < 40 &&
-                qAbs(c.blue() - colour.blue()) < 40)
-                ++count;
-        }
-    return count;
-}
-
-int DarkPixels(const QImage& image) {
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qGray(image.pixel(x, y)) < 128) ++count;
-    return count;
-}
-
-}  // namespace
-
-class GuiSimulateTest : public QObject {
+class GuiSimulateTest : public DesktopTest {
     Q_OBJECT
-  private slots:
-    void init() {
-        messages_ = std::make_unique<MessageLog>();
-        cursor_ = std::make_unique<CountingCursor>();
-        desktop_ =
-            std::make_unique<Desktop>(Platform{messages_.get(), nullptr, nullptr, cursor_.get()});
-        desktop_->Window().show();
-        QVERIFY(QTest::qWaitForWindowExposed(&desktop_->Window()));
-    }
-    void cleanup() { desktop_.reset(); }
+  public:
+    GuiSimulateTest() : DesktopTest(kMessages | kCursor) {}
 
+  private slots:
     void SimulateFromTheMenuDrawsTheCurve();
     void ResizedPlotIsDrawnAgain();
     void CurvesInColourWithALegendRedrawnWhenMaximisedAndRestored();
@@ -71,32 +35,11 @@ class GuiSimulateTest : public QObject {
     void AFitDrawsItsResidualInAStripBelowTheCurves();
 
   private:
-    MDIForm1& Main() { return desktop_->Window(); }
-    ProgramState& State() { return desktop_->State(); }
-    template <class T>
-    T* Find(const char* dialog, const char* name) {
-        QWidget* window = Main().findChild<QWidget*>(QString::fromLatin1(dialog));
-        T* widget = window ? window->findChild<T*>(QString::fromLatin1(name)) : nullptr;
-        if (!widget) qFatal("no widget %s in %s", name, dialog);
-        return widget;
-    }
-    QAction* Item(const char* name) {
-        QAction* action = Main().findChild<QAction*>(QString::fromLatin1(name));
-        if (!action) qFatal("no menu item %s", name);
-        return action;
-    }
     void Simulate() {
         // Through the Run menu as a person opens it.
-        QMenu* run = Main().findChild<QMenu*>("mnuRun");
-        QVERIFY(run->actions().contains(Item("mnuSimulate")));
-        Item("mnuSimulate")->trigger();
-        // The simulation runs on a worker; the menu returns at once.
-        QTRY_VERIFY_WITH_TIMEOUT(!Main().Run().Running(), 30000);
+        QVERIFY(Child<QMenu>(&Main(), "mnuRun")->actions().contains(Item("mnuSimulate")));
+        RunToEnd("mnuSimulate");
     }
-
-    std::unique_ptr<MessageLog> messages_;
-    std::unique_ptr<CountingCursor> cursor_;
-    std::unique_ptr<Desktop> desktop_;
 };
 
 void GuiSimulateTest::CurvesInColourWithALegendRedrawnWhenMaximisedAndRestored() {
@@ -136,19 +79,14 @@ void GuiSimulateTest::SimulateFromTheMenuDrawsTheCurve() {
     QVERIFY(!Item("mnuDisplay")->isEnabled());
     QVERIFY(!Item("mnuData")->isEnabled());
 
-    Item("mnuInstrument")->trigger();
-    auto* step = Find<QLineEdit>("FormIns", "Estep");
-    step->setFocus();
-    step->selectAll();
-    QTest::keyClicks(step, "0.01");
+    Menu("mnuInstrument");
+    Type(Find<QLineEdit>("FormIns", "Estep"), "0.01");
 
-    Item("mnuMechamism")->trigger();
-    QTest::keyClick(Find<QCheckBox>("FormMech", "CheckDigital"), Qt::Key_Space);
+    Menu("mnuMechamism");
+    Choose(Find<QCheckBox>("FormMech", "CheckDigital"));
     QVERIFY(!State().params.Digital);
 
-    Item("mnuTech")->trigger();
-    QTest::keyClick(Find<QRadioButton>("FormTech", "optTech_2"), Qt::Key_Space);
-    QTest::mouseClick(Find<QPushButton>("FormTech", "CmdOK"), Qt::LeftButton);
+    ChooseTechnique(2);
 
     Simulate();
     for (const std::string& message : messages_->messages) qWarning("%s", message.c_str());
@@ -200,18 +138,18 @@ void GuiSimulateTest::OptionsCopyAndAboutFromTheMenus() {
     const int plain = PixelsOf(plot->Image(), gridColour);
 
     // Grid from the Option dialog's window; its OK redraws.
-    Item("mnuOption")->trigger();
-    QTest::keyClick(Find<QCheckBox>("formOption", "CheckGrid"), Qt::Key_Space);
-    QTest::mouseClick(Find<QPushButton>("formOption", "cmdOK"), Qt::LeftButton);
-    QVERIFY(!Main().findChild<QWidget*>("formOption")->isVisible());
+    Menu("mnuOption");
+    Choose(Find<QCheckBox>("formOption", "CheckGrid"));
+    Click(Find<QPushButton>("formOption", "cmdOK"));
+    QVERIFY(!Dialog("formOption")->isVisible());
     QVERIFY(PixelsOf(plot->Image(), gridColour) > plain + 200);
 
-    Item("mnuCopyto")->trigger();
+    Menu("mnuCopyto");
     QCOMPARE(QGuiApplication::clipboard()->image().convertToFormat(plot->Image().format()),
              plot->Image());
 
-    for (int k = 0; k < 2; ++k) Item("mnuAbout")->trigger();
-    QWidget* about = Main().findChild<QWidget*>("FormAbout");
+    for (int k = 0; k < 2; ++k) Menu("mnuAbout");
+    QWidget* about = Dialog("FormAbout");
     QVERIFY(about->isVisible());
     const QString text = about->findChild<QPlainTextEdit*>()->toPlainText();
     QCOMPARE(text.count("Quelm 4.0"), 1);  // cleared before each print
@@ -262,7 +200,7 @@ void GuiSimulateTest::FailureOnTheWorkerIsToldAndTheWindowStaysUsable() {
         if (c.curvesKept) QCOMPARE(State().store->Y(State().store->FirstPoint + 20, 1), kept);
         QCOMPARE(cursor_->waits, cursor_->restores);
         QVERIFY(Item("mnuSimulate")->isEnabled());
-        QVERIFY(Main().findChild<QWidget*>("FormIns")->isEnabled());
+        QVERIFY(Dialog("FormIns")->isEnabled());
 
         State().simulateCurve = simulation;
         State().plotCurves = plot;
@@ -283,8 +221,7 @@ void GuiSimulateTest::AFitDrawsItsResidualInAStripBelowTheCurves() {
     };
     QCOMPARE(PixelsOf(lowest(plot->Image()), CurveColor(1)), 0);
     State().formExpr.C(1).SetText("1.2e-3");
-    Item("mnuManualFit")->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(!Main().Run().Running(), 30000);
+    RunToEnd("mnuManualFit");
     QTRY_VERIFY(!plot->Stale());
     QVERIFY(messages_->messages.empty());
     QCOMPARE(State().store->FitResidual.size(), std::size_t{1});

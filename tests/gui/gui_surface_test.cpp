@@ -3,21 +3,11 @@
 #include <QtTest>
 
 #include "gui/qt_drawing_surface.h"
+#include "gui_fixture.h"
 
 using quelm::LineDash;
+using quelm::gui::DarkPixels;
 using quelm::gui::QtDrawingSurface;
-
-namespace {
-
-int DarkPixels(const QImage& image, const QRect& area) {
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (qGray(image.pixel(x, y)) < 128) ++count;
-    return count;
-}
-
-}  // namespace
 
 class GuiSurfaceTest : public QObject {
     Q_OBJECT
