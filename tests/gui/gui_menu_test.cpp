@@ -1,0 +1,60 @@
+// The window's menu bar is the program's menu bar model shown: every menu and item of the
+// model, in its order, under its name and caption, enabled as the model says and following it.
+#include <QMenu>
+#include <QMenuBar>
+#include <QtTest>
+#include <functional>
+
+#include "gui_fixture.h"
+
+using namespace quelm;
+using namespace quelm::gui;
+
+class GuiMenuTest : public DesktopTest {
+    Q_OBJECT
+  private slots:
+    void EveryModelItemIsAnActionInItsPlace();
+    void ActionsFollowTheModelsEnabledState();
+};
+
+void GuiMenuTest::EveryModelItemIsAnActionInItsPlace() {
+    // The actions of one Qt menu (or of the bar) against the model's items, depth first.
+    std::function<void(const std::vector<MenuItem>&, const QList<QAction*>&)> compare =
+        [&](const std::vector<MenuItem>& items, const QList<QAction*>& actions) {
+            QList<QAction*> shown;
+            for (QAction* action : actions)
+                if (!action->isSeparator()) shown << action;
+            QCOMPARE(shown.size(), qsizetype(items.size()));
+            for (std::size_t k = 0; k < items.size(); ++k) {
+                const MenuItem& item = items[k];
+                QAction* action = shown[qsizetype(k)];
+                const QString name = QString::fromStdString(item.name);
+                QCOMPARE(action->objectName(), name);
+                QCOMPARE(action->text(), QString::fromStdString(item.caption));
+                QVERIFY2(action->isEnabled() == item.enabled, qPrintable(name));
+                QVERIFY2((action->menu() != nullptr) == !item.items.empty(), qPrintable(name));
+                if (action->menu()) compare(item.items, action->menu()->actions());
+                if (QTest::currentTestFailed()) return;
+            }
+        };
+    compare(State().menuBar.Menus(), Main().menuBar()->actions());
+}
+
+void GuiMenuTest::ActionsFollowTheModelsEnabledState() {
+    MenuBar& model = State().menuBar;
+    for (const std::string& name : model.CommandNames()) {
+        QAction* action = Item(name.c_str());
+        const bool before = model.Enabled(name);
+        model.FlipEnabled(name);
+        QVERIFY2(action->isEnabled() == !before, name.c_str());
+        model.FlipEnabled(name);
+        QVERIFY2(action->isEnabled() == before, name.c_str());
+    }
+    // A menu disabled in the model is disabled as a whole in the window.
+    QVERIFY(!Item("mnuData")->isEnabled());
+    model.SetEnabled("mnuData", true);
+    QVERIFY(Item("mnuData")->isEnabled());
+}
+
+QTEST_MAIN(GuiMenuTest)
+#include "gui_menu_test.moc"
