@@ -200,8 +200,8 @@ void RegisterFitCommands(ProgramState& state) {
         {"mnuManualSeparate", [](FitEnvironment& env, FitRun&) { ManualSeparateCommand(env); }},
         {"mnuAutoSeparate", [](FitEnvironment& env, FitRun& r) { AutoSeparateCommand(env, r); }},
     };
-    for (const auto& [item, command] : fitCommands) {
-        s->RegisterCommand(item, [s, run, command] {
+    for (const auto& [item, fitCommand] : fitCommands) {
+        s->RegisterCommand(item, [s, run, command = fitCommand] {
             FitEnvironment env = FitEnvironmentOf(*s);
             command(env, *run);
         });
