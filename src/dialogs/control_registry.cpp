@@ -205,13 +205,19 @@ void FormControls::SetWhenAbsent(const std::string& key, std::string value) {
     controls_.at(byKey_.at(key)).whenAbsent = std::move(value);
 }
 
-void FormControls::AddText(const std::string& name, int index, TextBox& box) {
-    TextBox* b = &box;
+NamedControl FormControls::Entry(const std::string& name, int index, ControlKind kind,
+                                 bool stored) {
     NamedControl c;
     c.name = name;
     c.index = index;
-    c.kind = ControlKind::kTextBox;
-    c.stored = true;
+    c.kind = kind;
+    c.stored = stored;
+    return c;
+}
+
+void FormControls::AddText(const std::string& name, int index, TextBox& box) {
+    TextBox* b = &box;
+    NamedControl c = Entry(name, index, ControlKind::kTextBox, true);
     c.value = [b] { return b->Text(); };
     c.set = [b](const std::string& v) { b->SetText(v); };
     Add(std::move(c));
@@ -219,11 +225,7 @@ void FormControls::AddText(const std::string& name, int index, TextBox& box) {
 
 void FormControls::AddLabel(const std::string& name, int index, Label& label, bool stored) {
     Label* l = &label;
-    NamedControl c;
-    c.name = name;
-    c.index = index;
-    c.kind = ControlKind::kLabel;
-    c.stored = stored;
+    NamedControl c = Entry(name, index, ControlKind::kLabel, stored);
     c.value = [l] { return l->Caption(); };
     c.set = [l](const std::string& v) { l->SetCaption(v); };
     Add(std::move(c));
@@ -231,11 +233,7 @@ void FormControls::AddLabel(const std::string& name, int index, Label& label, bo
 
 void FormControls::AddCheck(const std::string& name, int index, CheckBox& box) {
     CheckBox* b = &box;
-    NamedControl c;
-    c.name = name;
-    c.index = index;
-    c.kind = ControlKind::kCheckBox;
-    c.stored = true;
+    NamedControl c = Entry(name, index, ControlKind::kCheckBox, true);
     c.value = [b] { return std::string(b->Value() ? "1" : "0"); };
     c.caption = [b] { return b->Caption(); };
     c.set = [b](const std::string& v) { b->SetValue(v == "1"); };
@@ -245,11 +243,7 @@ void FormControls::AddCheck(const std::string& name, int index, CheckBox& box) {
 
 void FormControls::AddCombo(const std::string& name, int index, ComboBox& box) {
     ComboBox* b = &box;
-    NamedControl c;
-    c.name = name;
-    c.index = index;
-    c.kind = ControlKind::kComboBox;
-    c.stored = true;
+    NamedControl c = Entry(name, index, ControlKind::kComboBox, true);
     c.value = [b] { return b->Text(); };
     c.items = [b] { return b->Items(); };
     c.set = [b](const std::string& v) {
@@ -263,9 +257,7 @@ void FormControls::AddCombo(const std::string& name, int index, ComboBox& box) {
 void FormControls::AddButton(const std::string& name, CommandButton& button,
                              std::function<void()> press) {
     CommandButton* b = &button;
-    NamedControl c;
-    c.name = name;
-    c.kind = ControlKind::kCommandButton;
+    NamedControl c = Entry(name, kNoIndex, ControlKind::kCommandButton, false);
     c.caption = [b] { return b->Caption(); };
     c.click = std::move(press);
     Add(std::move(c));

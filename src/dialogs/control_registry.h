@@ -131,6 +131,9 @@ class FormControls {
     }
 
   private:
+    // A new entry with what every Add... gives first: its key, its kind and whether it is stored.
+    static NamedControl Entry(const std::string& name, int index, ControlKind kind, bool stored);
+
     std::string form_;
     std::vector<NamedControl> controls_;
     std::unordered_map<std::string, std::size_t> byKey_;
@@ -158,11 +161,7 @@ void FormControls::AddOptions(const std::string& name, Options& options) {
 template <typename Options>
 void FormControls::AddOptionGroup(const std::string& name, int index, Options& options) {
     Options* group = &options;
-    NamedControl entry;
-    entry.name = name;
-    entry.index = index;
-    entry.kind = ControlKind::kOptionGroup;
-    entry.stored = true;
+    NamedControl entry = Entry(name, index, ControlKind::kOptionGroup, true);
     entry.firstOption = Options::kLower;
     entry.lastOption = Options::kUpper;
     entry.value = [group] { return std::to_string(group->Selected()); };
@@ -174,10 +173,7 @@ template <typename Options>
 void FormControls::AddOption(const std::string& name, int index, Options& options, int option) {
     Options* group = &options;
     const int i = option;
-    NamedControl entry;
-    entry.name = name;
-    entry.index = index;
-    entry.kind = ControlKind::kOptionButton;
+    NamedControl entry = Entry(name, index, ControlKind::kOptionButton, false);
     entry.value = [group, i] { return std::string((*group)(i).Value() ? "1" : "0"); };
     entry.caption = [group, i] { return (*group)(i).Caption(); };
     entry.set = [group, i](const std::string&) { group->Select(i); };

@@ -73,6 +73,11 @@ FormExpr::FormExpr(DialogContext& context) : FormModel("Chemicals"), context_(co
         Init(Cond(s - 1), "conductivity", conductivities[s - 1]);
     }
 
+    // The starting bounds of a fit slot.
+    const auto fitRange = [this](int slot, const char* minimum, const char* maximum) {
+        TextCmin(slot).SetText(minimum);
+        TextCmax(slot).SetText(maximum);
+    };
     FrameHetero.SetCaption("Heterogeneous Reaction");
     const char* rows[4] = {"1", "2", "3", "4"};
     const char* e0[3] = {"0.1", "-0.1", "-0.2"};
@@ -81,14 +86,11 @@ FormExpr::FormExpr(DialogContext& context) : FormModel("Chemicals"), context_(co
         heter(i).SetToolTip("charge reaction");
         heter(i).SetCaption(rows[i - 1]);
         Init(ks(i), "heterogeneous standard rate constant", "1e4");
-        TextCmin(kSlotKs - 1 + i).SetText("1e-4");
-        TextCmax(kSlotKs - 1 + i).SetText("100");
+        fitRange(kSlotKs - 1 + i, "1e-4", "100");
         Init(alph(i), "electron transfer coefficient", "0.5");
-        TextCmin(kSlotAlpha - 1 + i).SetText("0.4");
-        TextCmax(kSlotAlpha - 1 + i).SetText("0.6");
+        fitRange(kSlotAlpha - 1 + i, "0.4", "0.6");
         Init(Eze(i), "standard electrode potential", e0[i - 1]);
-        TextCmin(kSlotE0 - 1 + i).SetText("-0.2");
-        TextCmax(kSlotE0 - 1 + i).SetText(e0Max[i - 1]);
+        fitRange(kSlotE0 - 1 + i, "-0.2", e0Max[i - 1]);
     }
 
     FrameHomo.SetCaption("Homogeneous Reaction");
@@ -98,11 +100,9 @@ FormExpr::FormExpr(DialogContext& context) : FormModel("Chemicals"), context_(co
         pl(k).SetToolTip("stoichiometric number");
         pl(k).SetItems({"1", "2", "3", "4"});
         Init(kf(k), "forward chemical reaction rate constant", "10");
-        TextCmin(kSlotKf - 1 + k).SetText("1");
-        TextCmax(kSlotKf - 1 + k).SetText("100");
+        fitRange(kSlotKf - 1 + k, "1", "100");
         Init(kb(k), "backward chemical reaction rate constant", "0.01");
-        TextCmin(kSlotKb - 1 + k).SetText("0.001");
-        TextCmax(kSlotKb - 1 + k).SetText("1");
+        fitRange(kSlotKb - 1 + k, "0.001", "1");
         LabelKeq(k).SetToolTip("chemical equilibrium constant");
     }
     for (int s = 1; s <= 6; ++s) CheckFitted(kSlotD - 1 + s).SetToolTip("fitted diffusion coefficient");
