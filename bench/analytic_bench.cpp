@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "analytic/simulate_curve.h"
-#include "digital/digital_engines.h"
-#include "model/constants.h"
+#include "analytic_setup.h"
+#include "digital_setup.h"
 
 namespace quelm {
 namespace {
@@ -17,28 +17,14 @@ struct Silent : MessageBox {
     void Show(const std::string&) override {}
 };
 
-MechanismTables OneElectron() {
-    MechanismTables m;
-    m.NSpecies = 2;
-    m.NCharge = 1;
-    m.ChargeSpecies(1, 1) = 1;
-    m.ChargeSpecies(1, 2) = 2;
-    return m;
-}
-
 enum class Path { kConvolution, kEarlierForms, kDigital };
 
 // A + e = B, ks = 0.01 cm/s (psi = 0.9 at 0.1 V/s), a cycle from 0.4 V to -0.2 V and back.
 ParameterSet CyclicSweep(int points, Path path) {
-    ParameterSet p;
+    ParameterSet p = analytic_setup::AnalyticParams(11);  // linear sweep, planar electrode
     p.Digital = path == Path::kDigital;
-    p.Mechanism = path == Path::kDigital ? MechanismId::kUserScheme : MechanismId::kSingle;
-    p.Technique = TechniqueId::kSweep;
-    p.Electrode = ElectrodeId::kPlanar;
-    p.CaseCode = CaseCodeOf(p.Technique, p.Electrode);
+    if (p.Digital) p.Mechanism = MechanismId::kUserScheme;
     p.EarlierForms = path == Path::kEarlierForms;
-    p.f = (kFaraday / kGasConstant) / p.Temperature;
-    p.RTF = 1.0 / p.f;
     p.ScanMode = 1.0;
     p.Estart = 0.4;
     p.Eend = -0.2;
@@ -51,14 +37,9 @@ ParameterSet CyclicSweep(int points, Path path) {
 
 void RunPath(benchmark::State& state, Path path) {
     const ParameterSet p = CyclicSweep(static_cast<int>(state.range(0)), path);
-    const MechanismTables mech = OneElectron();
+    const MechanismTables mech = digital_setup::SchemeAB();
     Silent messages;
-    SimulationServices services;
-    services.messages = &messages;
-    services.simulateDigital = [&messages](const ParameterSet& pp, const MechanismTables& m,
-                                           CurveStore& s) {
-        return RunDigitalSimulation(pp, m, s, messages);
-    };
+    const SimulationServices services = digital_setup::DigitalServices(messages);
     auto store = std::make_unique<CurveStore>();
     PlotLimits limits;
     for (auto _ : state) {

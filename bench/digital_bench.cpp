@@ -5,9 +5,10 @@
 #include <memory>
 #include <new>
 
-#include "../tests/digital_setup.h"
 #include "digital/digital_engines.h"
 #include "digital/simulate_digital.h"
+#include "digital_runs.h"
+#include "digital_setup.h"
 
 // Every allocation of the benchmark program is counted, so a run reports how many one
 // simulation makes: the same count for 242 and 2000 points shows that no time step allocates.
@@ -34,25 +35,13 @@ namespace {
 
 using namespace digital_setup;
 
-void RunDigital(benchmark::State& state, const ParameterSet& params, const MechanismTables& mech) {
-    auto store = std::make_unique<CurveStore>();
-    BuildProgramme(params, mech, *store);
-    RecordingMessages messages;
-    for (auto _ : state) {
-        SimulateDigital(params, mech, *store, messages);
-        benchmark::DoNotOptimize(store->W(store->NP, 1));
-    }
-    if (!messages.shown.empty()) state.SkipWithError(messages.shown[0].c_str());
-    state.counters["points"] = store->NP;
-}
-
 // A + e = B, cyclic, 2000 points per sweep.
 void BM_DigitalCyclic4000Points(benchmark::State& state) {
     ParameterSet params = InitialParameters();
     params.ScanMode = 1;
     params.Estep = 0.6 / 1999;
     params.td = params.Estep / params.ScanRate;
-    RunDigital(state, params, SchemeAB());
+    RunFixedGrid(state, params, SchemeAB());
 }
 BENCHMARK(BM_DigitalCyclic4000Points)->Unit(benchmark::kMillisecond);
 
@@ -60,7 +49,7 @@ BENCHMARK(BM_DigitalCyclic4000Points)->Unit(benchmark::kMillisecond);
 void BM_DigitalDifferentialPulse(benchmark::State& state) {
     ParameterSet params = InitialParameters();
     params.Technique = TechniqueId::kDifferentialPulse;
-    RunDigital(state, params, SchemeAB());
+    RunFixedGrid(state, params, SchemeAB());
 }
 BENCHMARK(BM_DigitalDifferentialPulse)->Unit(benchmark::kMillisecond);
 
@@ -68,7 +57,7 @@ BENCHMARK(BM_DigitalDifferentialPulse)->Unit(benchmark::kMillisecond);
 void BM_DigitalDimerisationCyclic(benchmark::State& state) {
     ParameterSet params = InitialParameters();
     params.ScanMode = 1;
-    RunDigital(state, params, SchemeDimer());
+    RunFixedGrid(state, params, SchemeDimer());
 }
 BENCHMARK(BM_DigitalDimerisationCyclic)->Unit(benchmark::kMillisecond);
 

@@ -5,10 +5,11 @@
 
 #include <memory>
 
-#include "../tests/digital_setup.h"
 #include "digital/digital_scheme.h"
 #include "digital/disc2d.h"
 #include "digital/simulate_digital.h"
+#include "digital_runs.h"
+#include "digital_setup.h"
 
 namespace quelm {
 namespace {
@@ -68,15 +69,7 @@ BENCHMARK(BM_DiscTechnique)->DenseRange(2, 5)->Unit(benchmark::kMillisecond);
 
 // The one-dimensional fixed-grid engine on the same 242-point cycle, for scale.
 void BM_DiscFixedGridReference(benchmark::State& state) {
-    const ParameterSet params = DiscCycle(242, 0.01);
-    const MechanismTables mech = SchemeAB();
-    auto store = std::make_unique<CurveStore>();
-    BuildProgramme(params, mech, *store);
-    RecordingMessages messages;
-    for (auto _ : state) {
-        SimulateDigital(params, mech, *store, messages);
-        benchmark::DoNotOptimize(store->W(store->NP, 1));
-    }
+    RunFixedGrid(state, DiscCycle(242, 0.01), SchemeAB());
 }
 BENCHMARK(BM_DiscFixedGridReference)->Unit(benchmark::kMillisecond);
 

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "../tests/fit_program_setup.h"
 #include "fit/simulation_objective.h"
+#include "fit_program_setup.h"
 
 namespace quelm {
 namespace {

@@ -35,7 +35,7 @@ TEST(ReversibleCyclicVoltammogram, PeaksAgreeWithTheTheory) {
     for (double step : {0.005, 0.001}) {
         SCOPED_TRACE(::testing::Message() << "Estep " << step);
         const ParameterSet p = ReversibleCycle(step);
-        const MechanismTables m = OneElectronTransfer();
+        const MechanismTables m = SimpleCharge();
         auto store = std::make_unique<CurveStore>();
         PlotLimits limits;
         RecordedMessages messages;

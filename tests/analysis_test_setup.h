@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "analytic_setup.h"
 #include "model/constants.h"
 #include "model/mechanism.h"
 #include "model/parameters.h"
@@ -31,27 +32,9 @@ inline double NumberAfter(const std::string& line, const std::string& label) {
 
 // The parameter set as the transfer leaves it for the analytic simulation of A + e = B.
 inline ParameterSet AnalyticSet(int technique, int electrode) {
-    ParameterSet p;
-    p.Digital = false;
-    p.Mechanism = MechanismId::kSingle;
-    p.Technique = static_cast<TechniqueId>(technique);
-    p.Electrode = static_cast<ElectrodeId>(electrode);
-    p.CaseCode = 10 * technique + electrode;
-    p.f = (kFaraday / kGasConstant) / p.Temperature;
-    p.RTF = 1.0 / p.f;
-    return p;
+    return analytic_setup::AnalyticParams(10 * technique + electrode);
 }
 
-inline MechanismTables OneElectronTransfer() {
-    MechanismTables m;
-    m.NSpecies = 2;
-    m.NCharge = 1;
-    m.SpeciesName[1] = "A";
-    m.SpeciesName[2] = "B";
-    m.ChargeSpecies(1, 1) = 1;
-    m.ChargeSpecies(1, 2) = 2;
-    m.ChargeText[1] = "A + e = B";
-    return m;
-}
+using analytic_setup::SimpleCharge;  // the tables of A + e = B
 
 }  // namespace quelm::analysis_test

@@ -126,7 +126,7 @@ TEST(TheoreticalPeaks, ReversibleSweepAtAPlanarElectrodePrintsRandlesSevcik) {
     ParameterSet p = AnalyticSet(1, 1);
     ResultText out;
     RecordedMessages messages;
-    TheoreticalPeaks(p, OneElectronTransfer(), out, messages);
+    TheoreticalPeaks(p, SimpleCharge(), out, messages);
     EXPECT_TRUE(out.Visible());
     ASSERT_EQ(out.Lines().size(), 4u);
     EXPECT_EQ(out.Lines()[0], "Theoretical limiting current:");
@@ -142,7 +142,7 @@ TEST(TheoreticalPeaks, DcLabelsHalfWavePotentialAndMarksValuesNotFormed) {
     ParameterSet p = AnalyticSet(2, 1);
     ResultText out;
     RecordedMessages messages;
-    TheoreticalPeaks(p, OneElectronTransfer(), out, messages);
+    TheoreticalPeaks(p, SimpleCharge(), out, messages);
     ASSERT_EQ(out.Lines().size(), 4u);
     EXPECT_EQ(out.Lines()[1].substr(0, 28), "Rev Peak  1 : E1/2 = 0.1    ");
     EXPECT_EQ(out.Lines()[2].substr(28), "E1/2 = 0.8667 Ip = -");
@@ -151,7 +151,7 @@ TEST(TheoreticalPeaks, DcLabelsHalfWavePotentialAndMarksValuesNotFormed) {
 TEST(TheoreticalPeaks, EveryChargeReactionInOrderAndTheHeadingAlone) {
     ParameterSet p = AnalyticSet(1, 1);
     p.Mechanism = MechanismId::kTwoStep;  // not in the table: nothing is formed
-    MechanismTables two = OneElectronTransfer();
+    MechanismTables two = SimpleCharge();
     two.NCharge = 2;
     ResultText out;
     RecordedMessages messages;
@@ -180,7 +180,7 @@ TEST(TheoreticalPeaks, ArithmeticFailureIsReportedAndEndsTheListing) {
     p.D[1] = 0.0;
     ResultText out;
     RecordedMessages messages;
-    TheoreticalPeaks(p, OneElectronTransfer(), out, messages);
+    TheoreticalPeaks(p, SimpleCharge(), out, messages);
     EXPECT_EQ(out.Lines(), (std::vector<std::string>{
                                "Theoretical limiting current:",
                                "Curve from the analytic simulation (closed forms)"}));

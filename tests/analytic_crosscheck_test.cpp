@@ -16,15 +16,15 @@
 #include "analysis/theoretical_peaks.h"
 #include "analytic/simulate_curve.h"
 #include "digital/simulate_digital.h"
+#include "analytic_setup.h"
+#include "digital_setup.h"
 #include "model/constants.h"
+#include "references.h"
 
 namespace quelm {
 namespace {
 
-struct Messages : MessageBox {
-    std::vector<std::string> shown;
-    void Show(const std::string& text) override { shown.push_back(text); }
-};
+using Messages = digital_setup::RecordingMessages;
 
 enum class Engine { kAnalytic, kDigital };
 
@@ -33,10 +33,12 @@ enum class Engine { kAnalytic, kDigital };
 enum class Measure { kPeak, kWave, kSeparation };
 
 // The reference a row is compared with. Unset parts are not compared.
-struct Expected {
-    double current = NAN;
-    double potential = NAN;
-};
+using Expected = reference::Reading;
+
+using reference::Cottrell;
+using reference::Faradaic;
+using reference::PeakOf;  // the maximum with a parabola through its neighbours
+using reference::RandlesSevcik;
 
 struct SetUp {
     int technique = 1;
@@ -50,14 +52,7 @@ struct SetUp {
 // The parameter set as the transfer leaves it: E0 0.1 V, D 1e-5 cm2/s for both forms, 1 mM of
 // A, 1 electron, 25 degrees C, v 0.01 V/s, td = Estep / v, tp 0.05 s, pulse -0.05 V.
 ParameterSet ParametersFor(const SetUp& s) {
-    ParameterSet p;
-    p.Digital = false;
-    p.Mechanism = MechanismId::kSingle;
-    p.Technique = static_cast<TechniqueId>(s.technique);
-    p.Electrode = static_cast<ElectrodeId>(s.electrode);
-    p.CaseCode = 10 * s.technique + s.electrode;
-    p.f = (kFaraday / kGasConstant) / p.Temperature;
-    p.RTF = 1.0 / p.f;
+    ParameterSet p = analytic_setup::AnalyticParams(10 * s.technique + s.electrode);
     p.Estep = s.Estep;
     p.Eend = s.Eend;
     p.td = p.Estep / p.ScanRate;
@@ -88,15 +83,6 @@ ParameterSet ParametersFor(const SetUp& s) {
     return p;
 }
 
-MechanismTables OneElectron() {
-    MechanismTables m;
-    m.NSpecies = 2;
-    m.NCharge = 1;
-    m.ChargeSpecies(1, 1) = 1;
-    m.ChargeSpecies(1, 2) = 2;
-    return m;
-}
-
 struct Sweeps {
     std::vector<double> x, forward, reverse;  // reverse sign-flipped: the anodic peak is a maximum
 };
@@ -118,7 +104,7 @@ Sweeps Simulate(ParameterSet p, Engine engine, bool cycle, Messages& messages) {
     }
     auto store = std::make_unique<CurveStore>();
     PlotLimits limits;
-    SimulateCurve(p, OneElectron(), *store, limits, services);
+    SimulateCurve(p, digital_setup::SchemeAB(), *store, limits, services);
     Sweeps out;
     const int pps = store->PointsPerSweep;
     for (int i = 1; i <= pps; ++i) {
@@ -127,18 +113,6 @@ Sweeps Simulate(ParameterSet p, Engine engine, bool cycle, Messages& messages) {
         if (cycle) out.reverse.push_back(-store->Y(2 * pps + 1 - i, store->CurrentCurve));
     }
     return out;
-}
-
-// The maximum with a parabola through its neighbours, so the potential is not tied to the grid.
-Expected PeakOf(const std::vector<double>& x, const std::vector<double>& y) {
-    size_t b = 0;
-    for (size_t i = 1; i < y.size(); ++i)
-        if (y[i] > y[b]) b = i;
-    Expected e{y[b], x[b]};
-    if (b == 0 || b + 1 >= y.size()) return e;
-    const double curvature = y[b - 1] - 2.0 * y[b] + y[b + 1];
-    const double t = 0.5 * (y[b - 1] - y[b + 1]) / curvature;
-    return {y[b] - 0.25 * (y[b - 1] - y[b + 1]) * t, x[b] + t * (x[b + 1] - x[b])};
 }
 
 Expected WaveOf(const std::vector<double>& x, const std::vector<double>& y) {
@@ -161,19 +135,10 @@ Expected Measured(const ParameterSet& p, Engine engine, Measure measure, Message
     return {NAN, anodic.potential - cathodic.potential};
 }
 
-// Textbook quantities for the parameter set.
-double Faradaic(const ParameterSet& p) {  // n F A C, C in mol/cm3
-    return p.n[1] * kFaraday * p.Area * p.C[1] * 1e-3;
-}
-double Cottrell(const ParameterSet& p, double t) {
-    return Faradaic(p) * std::sqrt(p.D[1] / (kPi * t));
-}
+// Textbook quantities for the parameter set beyond those of references.h.
 double Levich(const ParameterSet& p) {
     return 0.62 * Faradaic(p) * std::pow(p.D[1], 2.0 / 3.0) * std::sqrt(p.Rotation) *
            std::pow(p.Viscosity, -1.0 / 6.0);
-}
-double RandlesSevcik(const ParameterSet& p) {
-    return 0.4463 * Faradaic(p) * std::sqrt(p.n[1] * p.f * p.ScanRate * p.D[1]);
 }
 double PulseRatio(const ParameterSet& p) {  // (1 - sigma) / (1 + sigma)
     const double sigma = std::exp(p.n[1] * p.f * p.Epulse / 2.0);

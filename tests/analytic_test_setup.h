@@ -1,5 +1,5 @@
-// Hand-built records for the analytic simulation tests: the parameter set as the dialogs
-// transfer it for an analytic run, and the tables of A + e = B.
+// The analytic simulation tests' set-up: the hand-built records of the test-support library
+// (analytic_setup.h) and one simulation into a fresh store.
 #pragma once
 
 #include <memory>
@@ -7,40 +7,16 @@
 #include <vector>
 
 #include "analytic/simulate_curve.h"
+#include "analytic_setup.h"
+#include "digital_setup.h"
 #include "model/constants.h"
 
 namespace quelm {
 namespace {
 
-class RecordingMessages : public MessageBox {
-  public:
-    void Show(const std::string& text) override { shown.push_back(text); }
-    std::vector<std::string> shown;
-};
-
-inline ParameterSet AnalyticParams(int caseCode, int mechanism = 1) {
-    ParameterSet p;
-    p.Digital = false;
-    p.Mechanism = static_cast<MechanismId>(mechanism);
-    p.Technique = TechniqueOfCase(caseCode);
-    p.Electrode = ElectrodeOfCase(caseCode);
-    p.CaseCode = caseCode;
-    p.f = (kFaraday / kGasConstant) / p.Temperature;
-    p.RTF = 1.0 / p.f;
-    return p;
-}
-
-inline MechanismTables SimpleCharge(int nCharge = 1, int nSpecies = 2) {
-    MechanismTables m;
-    m.NSpecies = nSpecies;
-    m.NCharge = nCharge;
-    m.SpeciesName[1] = "A";
-    m.SpeciesName[2] = "B";
-    m.ChargeSpecies(1, 1) = 1;
-    m.ChargeSpecies(1, 2) = 2;
-    m.ChargeText[1] = "A + e = B";
-    return m;
-}
+using analytic_setup::AnalyticParams;
+using analytic_setup::SimpleCharge;
+using digital_setup::RecordingMessages;
 
 // One simulation into a fresh store (or the given one), with a recording message box.
 struct SimRun {

@@ -63,6 +63,21 @@ struct Case {
     double tolerance;  // relative
 };
 
+// Each case's simulation of A + e = B from the reversible set-up against its reference.
+void ExpectCases(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParameterSet p = Reversible();
+        c.setUp(p);
+        const Curve curve = Simulate(p, SchemeAB());
+        ASSERT_TRUE(curve.messages.empty()) << FirstMessage(curve);
+        const double measured = c.measured(p, curve);
+        const double reference = c.reference(p, curve);
+        EXPECT_NEAR(measured / reference, 1.0, c.tolerance)
+            << measured << " A against " << reference << " A";
+    }
+}
+
 double Peak(const ParameterSet&, const Curve& c) {
     return PeakOf(c.x, c.y).current;
 }
@@ -112,17 +127,7 @@ TEST(DigitalAccuracy, PlanarOneElectronCurvesMeetTheirClosedForms) {
          },
          0.005},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ParameterSet p = Reversible();
-        c.setUp(p);
-        const Curve curve = Simulate(p, SchemeAB());
-        ASSERT_TRUE(curve.messages.empty()) << FirstMessage(curve);
-        const double measured = c.measured(p, curve);
-        const double reference = c.reference(p, curve);
-        EXPECT_NEAR(measured / reference, 1.0, c.tolerance)
-            << measured << " A against " << reference << " A";
-    }
+    ExpectCases(cases);
 }
 
 // Halving the potential step (and so the time per point) leaves the reversible peak where it
@@ -146,45 +151,34 @@ TEST(DigitalAccuracy, ReversiblePeakConvergesAsTheStepShrinks) {
     }
 }
 
+// A potential step (DC) at a curved electrode of radius r; `faces` > 0 makes the face area
+// faces * pi r^2 (4 for the sphere, 2 for the hemisphere), 0 keeps the dialog's area.
+std::function<void(ParameterSet&)> StepAt(ElectrodeId electrode, double r, double faces) {
+    return [electrode, r, faces](ParameterSet& p) {
+        p.Technique = TechniqueId::kDc;
+        p.Electrode = electrode;
+        p.Radius = r;
+        if (faces > 0.0) p.Area = faces * kPi * p.Radius * p.Radius;
+    };
+}
+
+// Bard and Faulkner 2001, eq. 5.2.18: Cottrell plus n F A D C / r at a sphere or hemisphere.
+double SphericalCottrell(const ParameterSet& p, const Curve&) {
+    return Cottrell(p, p.td) + Faradaic(p) * p.D[1] / p.Radius;
+}
+
 // Electrode geometries: the true face areas of the sphere and cylinder, the closed thin layer
 // and the convective diffusion at the rotating disk.
 TEST(DigitalAccuracy, GeometriesMeetTheirClosedForms) {
     const std::vector<Case> cases = {
-        // Bard and Faulkner 2001, eq. 5.2.18: Cottrell plus n F A D C / r.
-        {"sphere r = 28 um, DC",
-         [](ParameterSet& p) {
-             p.Technique = TechniqueId::kDc;
-             p.Electrode = ElectrodeId::kSphere;
-             p.Radius = 28e-4;
-             p.Area = 4.0 * kPi * p.Radius * p.Radius;
-         },
-         Last,
-         [](const ParameterSet& p, const Curve&) {
-             return Cottrell(p, p.td) + Faradaic(p) * p.D[1] / p.Radius;
-         },
-         0.003},
-        {"hemisphere r = 28 um, DC",
-         [](ParameterSet& p) {
-             p.Technique = TechniqueId::kDc;
-             p.Electrode = ElectrodeId::kHemisphere;
-             p.Radius = 28e-4;
-             p.Area = 2.0 * kPi * p.Radius * p.Radius;
-         },
-         Last,
-         [](const ParameterSet& p, const Curve&) {
-             return Cottrell(p, p.td) + Faradaic(p) * p.D[1] / p.Radius;
-         },
-         0.003},
+        {"sphere r = 28 um, DC", StepAt(ElectrodeId::kSphere, 28e-4, 4.0), Last,
+         SphericalCottrell, 0.003},
+        {"hemisphere r = 28 um, DC", StepAt(ElectrodeId::kHemisphere, 28e-4, 2.0), Last,
+         SphericalCottrell, 0.003},
         // Short-time series of the cylinder, tau = D t / r^2 (Aoki, Honda, Tokuda and
         // Matsuda, J. Electroanal. Chem. 182 (1985) 267): nFADC/r (1/sqrt(pi tau) + 1/2 -
         // sqrt(tau/pi)/4 + tau/8), here tau = 0.05.
-        {"cylinder r = 0.01 cm, DC",
-         [](ParameterSet& p) {
-             p.Technique = TechniqueId::kDc;
-             p.Electrode = ElectrodeId::kCylinder;
-             p.Radius = 0.01;
-         },
-         Last,
+        {"cylinder r = 0.01 cm, DC", StepAt(ElectrodeId::kCylinder, 0.01, 0.0), Last,
          [](const ParameterSet& p, const Curve&) {
              const double tau = p.D[1] * p.td / (p.Radius * p.Radius);
              return Faradaic(p) * p.D[1] / p.Radius *
@@ -219,17 +213,7 @@ TEST(DigitalAccuracy, GeometriesMeetTheirClosedForms) {
          },
          0.005},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ParameterSet p = Reversible();
-        c.setUp(p);
-        const Curve curve = Simulate(p, SchemeAB());
-        ASSERT_TRUE(curve.messages.empty()) << FirstMessage(curve);
-        const double measured = c.measured(p, curve);
-        const double reference = c.reference(p, curve);
-        EXPECT_NEAR(measured / reference, 1.0, c.tolerance)
-            << measured << " A against " << reference << " A";
-    }
+    ExpectCases(cases);
 }
 
 MechanismTables Scheme(int species, std::vector<std::pair<int, int>> charge,

@@ -14,6 +14,7 @@
 #include "digital/digital_engines.h"
 #include "digital/disc2d.h"
 #include "digital/simulate_digital.h"
+#include "digital_setup.h"
 #include "model/constants.h"
 #include "model/run_error.h"
 
@@ -42,14 +43,7 @@ ParameterSet DiscParameters(int technique, double radius) {
     return p;
 }
 
-MechanismTables SchemeAB() {
-    MechanismTables m;
-    m.NSpecies = 2;
-    m.NCharge = 1;
-    m.ChargeSpecies(1, 1) = 1;
-    m.ChargeSpecies(1, 2) = 2;
-    return m;
-}
+using digital_setup::SchemeAB;
 
 // Saito (Rev. Polarogr. Jpn. 15 (1968) 177): the steady-state limiting current 4nFDCa.
 double SaitoCurrent(double radius, double n = 1.0) { return 4.0 * n * kF * kD * kC * 1e-3 * radius; }

@@ -11,6 +11,15 @@ namespace {
 
 using testing::ScriptedFileDialog;
 
+// The sixteen lines of one species in a report, values as printed (D is the dialogs' 1E-05
+// for every species here).
+std::vector<std::string> SpeciesBlock(const char* index, const char* C, const char* ks,
+                                      const char* E0, const char* conductivity,
+                                      const char* alpha = " .5 ", const char* n = " 1 ") {
+    return {"Species ", index, "D :", " 1E-05 ", "C :", C, "ks :", ks, "Alpha :", alpha, "n :",
+            n, "E' :", E0, "Conductivity :", conductivity};
+}
+
 class ParameterReport : public testing::ScratchFolder {
   protected:
     // The parameter set and the compiled start-up mechanism (A + 1e = B) after one analytic
@@ -36,7 +45,7 @@ class ParameterReport : public testing::ScratchFolder {
 TEST_F(ParameterReport, InitialStateAfterOneSimulation) {
     Save({parameters, mechanism, 121, true}, PathOf("run.par"));
     EXPECT_EQ(dialog.filters, std::vector<std::string>{"parameter (*.par)|*.par|all|*.*"});
-    const std::vector<std::string> expected = {
+    std::vector<std::string> expected = {
         "Technique :",
         " 1 ",
         "Mechisim :",
@@ -63,41 +72,11 @@ TEST_F(ParameterReport, InitialStateAfterOneSimulation) {
         " 121 ",
         "NUMBER OF SPECIES :",
         " 2 ",
-        "Species ",
-        " 1 ",
-        "D :",
-        " 1E-05 ",
-        "C :",
-        " .001 ",
-        "ks :",
-        " 10000 ",
-        "Alpha :",
-        " .5 ",
-        "n :",
-        " 1 ",
-        "E' :",
-        " .1 ",
-        "Conductivity :",
-        " 100 ",
-        "Species ",
-        " 2 ",
-        "D :",
-        " 1E-05 ",
-        "C :",
-        " 0 ",
-        "ks :",
-        " 10000 ",
-        "Alpha :",
-        " .5 ",
-        "n :",
-        " 1 ",
-        "E' :",
-        "-.1 ",
-        "Conductivity :",
-        " 200 ",
-        "Simulation :",
-        "analytic simulation (closed forms)",
     };
+    for (const auto& block : {SpeciesBlock(" 1 ", " .001 ", " 10000 ", " .1 ", " 100 "),
+                              SpeciesBlock(" 2 ", " 0 ", " 10000 ", "-.1 ", " 200 ")})
+        expected.insert(expected.end(), block.begin(), block.end());
+    expected.insert(expected.end(), {"Simulation :", "analytic simulation (closed forms)"});
     ASSERT_EQ(expected.size(), 60u);
     std::string file;
     for (const auto& line : expected) file += line + "\r\n";
@@ -125,9 +104,7 @@ TEST_F(ParameterReport, SpeciesBeyondTheChargeReactionsHaveEmptyReactionValues) 
     std::vector<std::string> lines = ReportLines({parameters, mechanism, 121, true});
     ASSERT_EQ(lines.size(), 26u + 4 * 16 + 2);
     const std::vector<std::string> fourth(lines.end() - 18, lines.end() - 2);
-    EXPECT_EQ(fourth, (std::vector<std::string>{"Species ", " 4 ", "D :", " 1E-05 ", "C :", " 0 ",
-                                                "ks :", "", "Alpha :", "", "n :", "", "E' :", "",
-                                                "Conductivity :", " 400 "}));
+    EXPECT_EQ(fourth, SpeciesBlock(" 4 ", " 0 ", "", "", " 400 ", "", ""));
 }
 
 TEST_F(ParameterReport, FailuresAreReportedWithTheReasonAndKeepAnOldReport) {

@@ -103,17 +103,7 @@ TEST(GlobalFitProgram, ThreeImportedScanRatesAreFittedAtOnceAndKeptWithTheirFitt
 
     s.formIns.V.SetText("0.5");  // every curve brings its own
     Enter(s, kStartValues);
-    const struct {
-        int code;
-        const char* lo;
-        const char* hi;
-    } slots[] = {
-        {1, "1e-5", "1e-1"}, {7, "1e-6", "1e2"}, {13, "-0.3", "0.4"}, {kSlotD, "1e-7", "1e-3"}};
-    for (const auto& slot : slots) {
-        s.formExpr.CheckFitted(slot.code).SetValue(true);
-        s.formExpr.TextCmin(slot.code).SetText(slot.lo);
-        s.formExpr.TextCmax(slot.code).SetText(slot.hi);
-    }
+    TickWaveAndD(s);
     ASSERT_TRUE(s.RunCommand("mnuGlobalFit"));
     ASSERT_TRUE(log.messages.empty()) << log.messages[0];
 

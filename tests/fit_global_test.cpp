@@ -29,21 +29,6 @@ void Enter(ProgramState& s, const Values& v) {
     s.formExpr.D(1).SetText(NumberText(v.D));
 }
 
-// C, D, ks and E0 ticked with wide bounds.
-void TickAll(ProgramState& s) {
-    const struct {
-        int code;
-        const char* lo;
-        const char* hi;
-    } slots[] = {
-        {1, "1e-5", "1e-1"}, {7, "1e-6", "1e2"}, {13, "-0.3", "0.4"}, {kSlotD, "1e-7", "1e-3"}};
-    for (const auto& slot : slots) {
-        s.formExpr.CheckFitted(slot.code).SetValue(true);
-        s.formExpr.TextCmin(slot.code).SetText(slot.lo);
-        s.formExpr.TextCmax(slot.code).SetText(slot.hi);
-    }
-}
-
 // Three cyclic voltammograms of `truth` at a sphere of radius 10 um, at 0.01, 1 and 100 V/s,
 // with Gaussian noise of `noise` times each curve's peak; then the dialog holds `start`
 // (at yet another scan rate) with C, D, ks and E0 ticked.
@@ -68,7 +53,7 @@ std::vector<MeasuredCurve> ThreeScanRates(ProgramState& s, const Values& truth, 
     }
     s.formIns.V.SetText("0.5");
     Enter(s, start);
-    TickAll(s);
+    TickWaveAndD(s);
     return curves;
 }
 

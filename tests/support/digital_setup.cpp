@@ -1,28 +1,14 @@
-// Hand-built inputs of the digital simulator for tests and benchmarks: the parameter set as
-// the dialogs start, a few reaction schemes, and the potential programme as the simulation
-// driver builds it before handing over.
-#pragma once
+#include "digital_setup.h"
 
+#include <algorithm>
 #include <cmath>
-#include <memory>
-#include <string>
-#include <vector>
+#include <initializer_list>
 
-#include "model/curve_store.h"
-#include "model/mechanism.h"
-#include "model/parameters.h"
-#include "model/platform.h"
+#include "digital/digital_engines.h"
 
 namespace quelm::digital_setup {
 
-class RecordingMessages : public MessageBox {
-  public:
-    void Show(const std::string& text) override { shown.push_back(text); }
-    std::vector<std::string> shown;
-};
-
-// The initial dialog values, with f as the parameter transfer derives it.
-inline ParameterSet InitialParameters() {
+ParameterSet InitialParameters() {
     ParameterSet params;
     params.Technique = TechniqueId::kSweep;
     params.Electrode = ElectrodeId::kPlanar;
@@ -61,8 +47,7 @@ inline ParameterSet InitialParameters() {
     return params;
 }
 
-// A + e = B.
-inline MechanismTables SchemeAB() {
+MechanismTables SchemeAB() {
     MechanismTables mech;
     mech.NSpecies = 2;
     mech.NCharge = 1;
@@ -71,31 +56,35 @@ inline MechanismTables SchemeAB() {
     return mech;
 }
 
-// A + e = B, B = C.
-inline MechanismTables SchemeEC() {
+namespace {
+
+// A + e = B followed by one chemical reaction of B: first order with the two links
+// (B, product), second order with the four (B, B, products).
+MechanismTables FollowedBy(int species, std::initializer_list<int> links) {
     MechanismTables mech = SchemeAB();
-    mech.NSpecies = 3;
-    mech.NChem1 = 1;
-    mech.Chem1Species(1, 1) = 2;
-    mech.Chem1Species(1, 2) = 3;
+    mech.NSpecies = species;
+    int k = 0;
+    if (links.size() == 2) {
+        mech.NChem1 = 1;
+        for (int link : links) mech.Chem1Species(1, ++k) = link;
+    } else {
+        mech.NChem2 = 1;
+        for (int link : links) mech.Chem2Species(1, ++k) = link;
+    }
     return mech;
 }
 
-// A + e = B, B + B = C + D.
-inline MechanismTables SchemeDimer() {
-    MechanismTables mech = SchemeAB();
-    mech.NSpecies = 4;
-    mech.NChem2 = 1;
-    mech.Chem2Species(1, 1) = 2;
-    mech.Chem2Species(1, 2) = 2;
-    mech.Chem2Species(1, 3) = 3;
-    mech.Chem2Species(1, 4) = 4;
-    return mech;
+}  // namespace
+
+MechanismTables SchemeEC() {
+    return FollowedBy(3, {2, 3});
 }
 
-// The potential programme of the simulation driver: one, two or four sweeps; W cleared.
-inline void BuildProgramme(const ParameterSet& params, const MechanismTables& mech,
-                           CurveStore& store) {
+MechanismTables SchemeDimer() {
+    return FollowedBy(4, {2, 2, 3, 4});
+}
+
+void BuildProgramme(const ParameterSet& params, const MechanismTables& mech, CurveStore& store) {
     store.ScanSign = params.Eend > params.Estart ? 1 : -1;
     store.PointsPerSweep =
         static_cast<int>(std::nearbyint(std::abs((params.Eend - params.Estart) / params.Estep))) +
@@ -110,6 +99,16 @@ inline void BuildProgramme(const ParameterSet& params, const MechanismTables& me
         for (int i = 1; i <= 2 * pps; ++i) store.X(2 * pps + i) = store.X(i);
     for (int i = 1; i <= std::min(store.NP, kMaxPoints); ++i)
         for (int j = 1; j <= mech.NCharge + 1; ++j) store.W(i, j) = 0.0;
+}
+
+SimulationServices DigitalServices(MessageBox& messages) {
+    SimulationServices services;
+    services.messages = &messages;
+    services.simulateDigital = [&messages](const ParameterSet& p, const MechanismTables& m,
+                                           CurveStore& s) {
+        return RunDigitalSimulation(p, m, s, messages);
+    };
+    return services;
 }
 
 }  // namespace quelm::digital_setup

@@ -1,0 +1,40 @@
+// Hand-built inputs of the simulators for tests and benchmarks: the parameter set as the
+// dialogs start, a few reaction schemes, the potential programme as the simulation driver
+// builds it before handing over, and the driver's services with the digital path.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "analytic/simulate_curve.h"
+#include "model/curve_store.h"
+#include "model/mechanism.h"
+#include "model/parameters.h"
+#include "model/platform.h"
+
+namespace quelm::digital_setup {
+
+class RecordingMessages : public MessageBox {
+  public:
+    void Show(const std::string& text) override { shown.push_back(text); }
+    std::vector<std::string> shown;
+};
+
+// The initial dialog values, with f as the parameter transfer derives it.
+ParameterSet InitialParameters();
+
+// A + e = B.
+MechanismTables SchemeAB();
+// A + e = B, B = C.
+MechanismTables SchemeEC();
+// A + e = B, B + B = C + D.
+MechanismTables SchemeDimer();
+
+// The potential programme of the simulation driver: one, two or four sweeps; W cleared.
+void BuildProgramme(const ParameterSet& params, const MechanismTables& mech, CurveStore& store);
+
+// The services of SimulateCurve with the digital path: the engine the parameter set selects
+// (RunDigitalSimulation), failures shown in `messages`, which must outlive the services.
+SimulationServices DigitalServices(MessageBox& messages);
+
+}  // namespace quelm::digital_setup
