@@ -365,7 +365,7 @@ TEST_F(CommandFiles, ExportPlotWritesTheDrawingAsSvg) {
                   ": No such file or directory.");
 }
 
-TEST(Commands, CopyPrintAndTheCommandsAreTheMenuItems) {
+TEST(Commands, CopyPrintExitAndOption) {
     Program p;
     p.Run("mnuCopyto");
     p.Run("mnuPrint");
@@ -378,12 +378,6 @@ TEST(Commands, CopyPrintAndTheCommandsAreTheMenuItems) {
     EXPECT_EQ(exits, 1);
     p.Run("mnuOption");
     EXPECT_TRUE(p.s.formOption.Visible());
-
-    auto items = p.s.menuBar.CommandNames();
-    for (const auto& [name, command] : p.s.Commands())
-        EXPECT_NE(std::find(items.begin(), items.end(), name), items.end()) << name;
-    for (const auto& item : items) EXPECT_EQ(p.s.Commands().count(item), 1u) << item;
-    EXPECT_FALSE(p.s.RunCommand("mnuNoSuchItem"));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ class GuiMenuTest : public DesktopTest {
   private slots:
     void EveryModelItemIsAnActionInItsPlace();
     void ActionsFollowTheModelsEnabledState();
+    void NoTwoActionsShareAShortcut();
 };
 
 void GuiMenuTest::EveryModelItemIsAnActionInItsPlace() {
@@ -54,6 +55,22 @@ void GuiMenuTest::ActionsFollowTheModelsEnabledState() {
     QVERIFY(!Item("mnuData")->isEnabled());
     model.SetEnabled("mnuData", true);
     QVERIFY(Item("mnuData")->isEnabled());
+}
+
+void GuiMenuTest::NoTwoActionsShareAShortcut() {
+    // Qt runs neither action of an ambiguous shortcut.
+    QList<QAction*> actions = Main().menuBar()->actions();
+    for (qsizetype k = 0; k < actions.size(); ++k)
+        if (QMenu* menu = actions[k]->menu()) actions << menu->actions();
+    QMap<QString, QString> owners;
+    for (QAction* action : actions)
+        for (const QKeySequence& key : action->shortcuts()) {
+            const QString text = key.toString();
+            QVERIFY2(!owners.contains(text), qPrintable(text + ": " + owners.value(text) + " and " +
+                                                         action->objectName()));
+            owners.insert(text, action->objectName());
+        }
+    QCOMPARE(owners.value("Esc"), QString("mnuStop"));  // stops a run from any window
 }
 
 QTEST_MAIN(GuiMenuTest)
