@@ -4,6 +4,7 @@
 
 #include "analytic/output_quantity.h"
 #include "app/program_state.h"
+#include "program_fixture.h"
 
 namespace quelm {
 namespace {
@@ -119,14 +120,13 @@ TEST(OutputQuantity, OutsideASimulationAFailureIsReportedAndTheStoreKept) {
     s.Y(1, 1) = 3;
     state.formOption.ComboY.SetListIndex(2);  // "conductance Cond"
     state.formIns.TextDis.SetText("0");
-    int plots = 0;
-    state.plotCurves = [&plots] { ++plots; };
+    CountingHost host(state);
     state.ShowCurves();
     ASSERT_EQ(log.messages.size(), 1u);
     EXPECT_EQ(log.messages[0],
               "Output quantity Error: Division by zero! Please try again by other initial values.");
     EXPECT_EQ(s.Y(1, 1), 3);
-    EXPECT_EQ(plots, 1);  // the plot still shows the store as it is
+    EXPECT_EQ(host.plots, 1);  // the plot still shows the store as it is
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "app/batch_runner.h"
 #include "app/commands_curve_list.h"
 #include "app/program_state.h"
+#include "program_fixture.h"
 
 namespace quelm {
 namespace {
@@ -20,10 +21,7 @@ namespace {
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
 
-struct Program {
-    MessageLog log;
-    ScriptedFileDialog files;
-    ProgramState state{Platform{&log, &files}};
+struct Program : TestProgram {
     CurveStore& store = *state.store;
 
     Program() { state.formMech.CheckDigital.SetValue(false); }
@@ -183,8 +181,7 @@ TEST(CurveList, DeletingAFitCurveTakesItsResidual) {
 
 TEST(CurveList, RenameMakeCurrentAndVisibility) {
     ThreeCurves p;
-    int plots = 0;
-    p.state.plotCurves = [&plots] { ++plots; };
+    CountingHost host(p.state);
     ASSERT_TRUE(RenameCurve(p.state, 2, "  ferrocene\n1 mM  "));
     EXPECT_EQ(p.store.Info(2).Label, "ferrocene 1 mM");
     ASSERT_TRUE(RenameCurve(p.state, 2, " "));
@@ -194,7 +191,7 @@ TEST(CurveList, RenameMakeCurrentAndVisibility) {
     EXPECT_TRUE(p.store.Info(1).Hidden);
     ASSERT_TRUE(SetCurveVisible(p.state, 1, true));
     EXPECT_FALSE(p.store.Info(1).Hidden);
-    EXPECT_EQ(plots, 4);  // every change redrawn
+    EXPECT_EQ(host.plots, 4);  // every change redrawn
 
     // The current curve is the one the next command works on; the plot options' OK no longer
     // writes the last simulation over it.

@@ -4,33 +4,23 @@
 #include <vector>
 
 #include "app/program_state.h"
+#include "program_fixture.h"
 
 namespace quelm {
 namespace {
 
-class StepClock : public Clock {
-  public:
-    double SecondsSinceMidnight() override { return now += 1.5; }
-    double now = 100;
-};
-
-struct Fixture {
-    MessageLog log;
-    StepClock clock;
-    CountingCursor cursor;
-    ProgramState state{Platform{&log, nullptr, &clock, &cursor}};
-};
+using Fixture = TestProgram;
 
 TEST(SimulateCommand, RunsTheFrameInOrder) {
     Fixture f;
     ProgramState& s = f.state;
     std::vector<std::string> steps;
-    s.simulateCurve = [&] {
+    SimulationBy simulation(s, [&] {
         steps.push_back(f.cursor.waiting ? "simulate, waiting" : "simulate");
         EXPECT_DOUBLE_EQ(s.params.Temperature, 298.14);  // transferred before
         EXPECT_EQ(s.tables.NCharge, 1);
-    };
-    s.plotCurves = [&] { steps.push_back("plot"); };
+    });
+    CountingHost host(s, [&] { steps.push_back("plot"); });
     ASSERT_TRUE(s.RunCommand("mnuSimulate"));
     EXPECT_EQ(steps, (std::vector<std::string>{"simulate, waiting", "plot"}));
     EXPECT_TRUE(s.menuBar.Enabled("mnuDisplay") && s.menuBar.Enabled("mnuData"));
@@ -45,7 +35,7 @@ TEST(SimulateCommand, RejectedTransferAbandonsTheCommand) {
     Fixture f;
     ProgramState& s = f.state;
     bool simulated = false;
-    s.simulateCurve = [&] { simulated = true; };
+    SimulationBy simulation(s, [&] { simulated = true; });
     s.formIns.V.SetText("0.01 V/s");
     ASSERT_TRUE(s.RunCommand("mnuSimulate"));
     EXPECT_FALSE(simulated);
@@ -74,6 +64,27 @@ TEST(ProgramCommands, DialogCommandsAndRegistration) {
     s.RegisterCommand("mnuTime", [&runs] { ++runs; });
     EXPECT_TRUE(s.RunCommand("mnuTime"));
     EXPECT_EQ(runs, 1);
+}
+
+// Without a host of its own the program plots on the platform's surface and Exit and Contents
+// do nothing; a host set in their place gets all three, and once it goes the defaults are back.
+TEST(ProgramHooks, DefaultsUntilAHostIsSetAndAgainAfterItGoes) {
+    MessageLog log;
+    RecordingSurface plot;
+    ProgramState s{Platform{&log, nullptr, nullptr, nullptr, &plot}};
+    const char* items[] = {"mnuPlot", "mnuExit", "mnuContents"};
+    for (const char* item : items) ASSERT_TRUE(s.RunCommand(item));
+    EXPECT_EQ(plot.Drawings(), 1);
+    {
+        CountingHost host(s);
+        for (const char* item : items) ASSERT_TRUE(s.RunCommand(item));
+        EXPECT_EQ(host.plots, 1);
+        EXPECT_EQ(host.exits, 1);
+        EXPECT_EQ(host.manuals, 1);
+        EXPECT_EQ(plot.Drawings(), 1);
+    }
+    for (const char* item : items) ASSERT_TRUE(s.RunCommand(item));
+    EXPECT_EQ(plot.Drawings(), 2);
 }
 
 }  // namespace

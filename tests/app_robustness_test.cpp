@@ -14,6 +14,7 @@
 #include "app/program_state.h"
 #include "dialogs/mechanism_compiler.h"
 #include "display/plot_curves.h"
+#include "program_fixture.h"
 
 namespace quelm {
 namespace {
@@ -21,16 +22,22 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-struct Program {
-    MessageLog log;
-    ScriptedFileDialog files;
-    ProgramState state{Platform{&log, &files}};
+struct Program : TestProgram {
     ProgramControls controls{state};
 
     void Set(const std::string& address, const std::string& value) {
         const NamedControl* control = controls.Find(address);
         ASSERT_NE(control, nullptr) << address;
         control->set(value);
+    }
+
+    // Runs Simulate where it must refuse: nothing escapes and no curve is added. The messages
+    // shown so far.
+    std::vector<std::string> RefusedSimulation(const std::string& what) {
+        const int curves = state.store->CurveCount;
+        EXPECT_NO_THROW(state.RunCommand("mnuSimulate")) << what;
+        EXPECT_EQ(state.store->CurveCount, curves) << what << ": nothing ran";
+        return log.messages;
     }
 };
 
@@ -67,13 +74,11 @@ TEST(BeyondTheRange, TypingNeverEscapesAHandlerAndSimulateNamesTheField) {
     for (const Case& c : cases) {
         Program p;
         p.Set("FormIns.optElectrode", c.electrode);
-        const int curves = p.state.store->CurveCount;
         EXPECT_NO_THROW(p.Set(c.address, "1e309")) << c.address;
-        EXPECT_NO_THROW(p.state.RunCommand("mnuSimulate")) << c.address;
-        ASSERT_EQ(p.log.messages.size(), 1u) << c.address;
-        EXPECT_THAT(p.log.messages[0], HasSubstr(c.named)) << c.address;
-        EXPECT_THAT(p.log.messages[0], HasSubstr("\"1e309\"")) << c.address;
-        EXPECT_EQ(p.state.store->CurveCount, curves) << c.address << ": nothing ran";
+        const std::vector<std::string> messages = p.RefusedSimulation(c.address);
+        ASSERT_EQ(messages.size(), 1u) << c.address;
+        EXPECT_THAT(messages[0], HasSubstr(c.named)) << c.address;
+        EXPECT_THAT(messages[0], HasSubstr("\"1e309\"")) << c.address;
     }
 }
 
@@ -160,10 +165,7 @@ TEST(PhysicalValues, EachImpossibleValueIsNamedOnceAndNothingRuns) {
         Program p;
         for (const auto& [address, value] : c.setup) p.Set(address, value);
         ASSERT_TRUE(p.log.messages.empty()) << c.message << ": " << p.log.messages.at(0);
-        const int curves = p.state.store->CurveCount;
-        p.state.RunCommand("mnuSimulate");
-        EXPECT_EQ(p.log.messages, std::vector<std::string>{c.message});
-        EXPECT_EQ(p.state.store->CurveCount, curves) << c.message << ": nothing ran";
+        EXPECT_EQ(p.RefusedSimulation(c.message), std::vector<std::string>{c.message});
     }
 }
 

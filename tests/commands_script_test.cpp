@@ -13,6 +13,7 @@
 #include "app/program_state.h"
 #include "files/safe_file.h"
 #include "model/number_text.h"
+#include "program_fixture.h"
 
 namespace quelm {
 namespace {
@@ -44,8 +45,8 @@ struct Program {
     double height = 1e-5;
     bool waitingDuringSimulation = false;
 
-    Program() {
-        s.simulateCurve = [this] {
+    SimulationBy simulation{
+        s, [this] {
             waitingDuringSimulation = cursor.waiting;
             CurveStore& store = *s.store;
             SelectCurveSlot(store, s.params.FitMode, s.formOption.overlap.Value());
@@ -58,8 +59,7 @@ struct Program {
                 store.W(i, total) = height * std::exp(-std::pow((store.X(i) - 0.1) / 0.05, 2));
                 store.Y(i, store.CurrentCurve) = store.W(i, total);
             }
-        };
-    }
+        }};
     Lines Results() const { return s.resultText.Lines(); }
     void Run(const std::string& item) { ASSERT_TRUE(s.RunCommand(item)) << item; }
 };
@@ -372,10 +372,9 @@ TEST(Commands, CopyPrintExitAndOption) {
     p.Run("mnuPrint");
     EXPECT_EQ(p.output.copies, 1);
     EXPECT_EQ(p.output.prints, 2);
-    int exits = 0;
-    p.s.exitProgram = [&] { ++exits; };
+    CountingHost host(p.s);
     p.Run("mnuExit");
-    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(host.exits, 1);
     p.Run("mnuOption");
     EXPECT_TRUE(p.s.formOption.Visible());
 }

@@ -14,25 +14,14 @@
 #include "files/report.h"
 #include "fit_program_setup.h"
 #include "model/number_text.h"
+#include "program_fixture.h"
 
 namespace quelm {
 namespace {
 
 using namespace fit_program;
 
-class StepClock : public Clock {
-  public:
-    double SecondsSinceMidnight() override { return now += 0.5; }
-    double now = 1000;
-};
-
-struct Program {
-    MessageLog log;
-    ScriptedFileDialog files;
-    StepClock clock;
-    CountingCursor cursor;
-    ProgramState state{Platform{&log, &files, &clock, &cursor}};
-};
+using Program = TestProgram;
 
 // The report's parameter lines: number, initial value, fitted value in zones 1, 2 and 3.
 struct ReportLine {

@@ -123,10 +123,20 @@ class BatchRunner::Files : public FileDialog {
     Answer current_;
 };
 
+// A script has no window: the commands draw the plot on the state's headless surface (a
+// `plot` line draws its own file), there is no manual to open, and Exit ends the script
+// after its statement.
+class BatchRunner::Host : public ProgramHost {
+  public:
+    void ExitProgram(ProgramState&) override { exited = true; }
+    bool exited = false;
+};
+
 BatchRunner::BatchRunner(std::function<void(const std::string&)> print)
     : print_(std::move(print)),
       messages_(std::make_unique<Messages>(print_)),
-      files_(std::make_unique<Files>()) {
+      files_(std::make_unique<Files>()),
+      host_(std::make_unique<Host>()) {
     Platform platform;
     platform.messages = messages_.get();
     platform.files = files_.get();
@@ -136,7 +146,7 @@ BatchRunner::BatchRunner(std::function<void(const std::string&)> print)
     listener.onLine = [this](const std::string& line) { print_(line); };
     state_->resultText.SetListener(listener);
     state_->aboutText.SetListener(listener);
-    state_->exitProgram = [this] { exited_ = true; };
+    state_->SetHost(host_.get());
 }
 
 BatchRunner::~BatchRunner() = default;
@@ -325,7 +335,7 @@ std::optional<ScriptFault> BatchRunner::Run() {
         const int shownBefore = messages_->shown;
         if (auto fault = Execute(statement)) return fault;
         if (messages_->shown != shownBefore) failedLines_.push_back(statement.line);
-        if (exited_) break;
+        if (host_->exited) break;
     }
     return std::nullopt;
 }

@@ -82,6 +82,7 @@ class BatchRunner {
   private:
     class Messages;
     class Files;
+    class Host;
 
     std::optional<ScriptFault> Parse(std::string_view text, int line, Statement& statement) const;
     std::optional<ScriptFault> Execute(const Statement& statement);
@@ -89,6 +90,7 @@ class BatchRunner {
     std::function<void(const std::string&)> print_;
     std::unique_ptr<Messages> messages_;
     std::unique_ptr<Files> files_;
+    std::unique_ptr<Host> host_;  // before the state, which points at it
     std::unique_ptr<ProgramState> state_;
     std::unique_ptr<ProgramControls> controls_;
     std::string OutputPath(const std::string& name) const;
@@ -96,7 +98,6 @@ class BatchRunner {
     std::vector<Statement> statements_;
     std::string outputFolder_;
     std::vector<int> failedLines_;
-    bool exited_ = false;
     int currentLine_ = 0;
 };
 

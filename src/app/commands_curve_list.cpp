@@ -14,7 +14,7 @@ bool Exists(ProgramState& s, int curve) {
 }
 
 void Redraw(ProgramState& s) {
-    if (s.plotCurves) s.plotCurves();
+    s.Host().PlotCurves(s);
     s.formCurveList.Reload();
 }
 

@@ -69,7 +69,7 @@ void ChangeCurves(ProgramState& s, const char* caption, const std::function<void
         return;
     }
     s.store->FitResidual.clear();
-    if (s.plotCurves) s.plotCurves();
+    s.Host().PlotCurves(s);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ void RegisterDisplayCommands(ProgramState& state) {
     s->RegisterCommand("mnuOption", [s] { s->formOption.Show(); });
     s->RegisterCommand("mnuPlot", [s] {
         s->plotView.Reset();  // the plot's own limits again after a zoom or pan
-        if (s->plotCurves) s->plotCurves();
+        s->Host().PlotCurves(*s);
     });
     s->RegisterCommand("mnuNextCurve", [s] {
         CurveStore& store = *s->store;
@@ -50,9 +50,7 @@ void RegisterDisplayCommands(ProgramState& state) {
         s->resultText.PrintResults({PrintItem::Text("time = "), time, PrintItem::Text("s")});
     });
     s->RegisterCommand("mnuClear", [s] { s->resultText.ClearResults(); });
-    s->RegisterCommand("mnuContents", [s] {
-        if (s->showManual) s->showManual();
-    });
+    s->RegisterCommand("mnuContents", [s] { s->Host().ShowManual(*s); });
     s->RegisterCommand("mnuAbout", [s] {
         s->aboutText.ShowResults();
         s->aboutText.ClearResults();

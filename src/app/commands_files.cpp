@@ -23,9 +23,9 @@ void RegisterFileCommands(ProgramState& state) {
                                   s->formIns.Estep.SetText(estep);
                               }};
         if (!ImportCurve(*s->store, context)) return;
-        if (s->plotCurves) s->plotCurves();
+        s->Host().PlotCurves(*s);
         s->resultText.ShowResults();
-        if (s->enableCurveMenus) s->enableCurveMenus();
+        s->Host().EnableCurveMenus(*s);
     });
     s->RegisterCommand("mnuSave", [s] {
         const std::optional<ReportFit> fit = ReportFitOf(s->lastFit.get());
@@ -46,9 +46,7 @@ void RegisterFileCommands(ProgramState& state) {
     });
     s->RegisterCommand("mnuCopyto", [s] { s->platform.plotOutput->CopyPlot(); });
     s->RegisterCommand("mnuPrint", [s] { s->platform.plotOutput->PrintPlot(); });
-    s->RegisterCommand("mnuExit", [s] {
-        if (s->exitProgram) s->exitProgram();
-    });
+    s->RegisterCommand("mnuExit", [s] { s->Host().ExitProgram(*s); });
 }
 
 }  // namespace quelm

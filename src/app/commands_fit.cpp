@@ -34,9 +34,7 @@ FitEnvironment FitEnvironmentOf(ProgramState& state, int threads, Progress* prog
     };
     env.untickOverlap = [s] { s->formOption.overlap.SetValue(false); };
     env.overlap = [s] { return s->formOption.Overlap; };
-    env.plotCurves = [s] {
-        if (s->plotCurves) s->plotCurves();
-    };
+    env.plotCurves = [s] { s->Host().PlotCurves(*s); };
 
     env.simulate = [s](MessageBox& messages) { s->SimulateProgramCurve(messages); };
     env.simulatePrivate = s->MakePrivateSimulation();

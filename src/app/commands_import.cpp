@@ -91,9 +91,9 @@ bool ImportMeasuredCurve(ProgramState& s, const DataTable& table, const CurveCho
     }
     if (m.cut || m.shrunk) s.platform.messages->Show(told);
 
-    if (s.plotCurves) s.plotCurves();
+    s.Host().PlotCurves(s);
     r.ShowResults();
-    if (s.enableCurveMenus) s.enableCurveMenus();
+    s.Host().EnableCurveMenus(s);
     return true;
 }
 

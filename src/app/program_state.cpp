@@ -13,6 +13,19 @@
 
 namespace quelm {
 
+void ProgramHost::EnableCurveMenus(ProgramState& state) {
+    state.menuBar.SetEnabled("mnuDisplay", true);
+    state.menuBar.SetEnabled("mnuData", true);
+}
+
+void ProgramHost::PlotCurves(ProgramState& state) {
+    state.DrawPlotOn(*state.platform.plot);
+}
+
+void CurveSimulator::Simulate(ProgramState& state) {
+    state.SimulateProgramCurve(*state.platform.messages);
+}
+
 ProgramState::ProgramState(Platform given)
     : platform(given),
       store(std::make_unique<CurveStore>()),
@@ -37,16 +50,10 @@ ProgramState::ProgramState(Platform given)
     dialogs.formIns = &formIns;
     dialogs.formExpr = &formExpr;
     dialogs.flipTheoPeak = [this] { menuBar.FlipEnabled("mnuTheoPeak"); };
-    enableCurveMenus = [this] {
-        menuBar.SetEnabled("mnuDisplay", true);
-        menuBar.SetEnabled("mnuData", true);
-    };
-    plotCurves = [this] { DrawPlotOn(*platform.plot); };
     formOption.ShowCurves = [this] {
         plotView.Reset();  // the limits just chosen are what the plot shows
         ShowCurves();
     };
-    simulateCurve = [this] { SimulateProgramCurve(*platform.messages); };
 
     // Start-up: the Mechanism dialog is loaded so that Digital can be copied from its box.
     formMech.Form_Load();
@@ -184,7 +191,7 @@ ProgramState::PrivateSimulation ProgramState::MakePrivateSimulation() const {
 
 void ProgramState::ShowCurves() {
     ConvertOutputQuantity();
-    if (plotCurves) plotCurves();
+    host_->PlotCurves(*this);
 }
 
 void ProgramState::Simulate() {
@@ -209,7 +216,7 @@ void ProgramState::Simulate() {
     auto before = std::make_unique<CurveStore>(*store);
     const PlotLimits limitsBefore = Limits();
     try {
-        if (simulateCurve) simulateCurve();
+        simulator_->Simulate(*this);
     } catch (const RunStopped&) {
         *store = *before;
         Limits() = limitsBefore;
@@ -223,7 +230,7 @@ void ProgramState::Simulate() {
         throw;
     }
     ShowCurves();
-    if (enableCurveMenus) enableCurveMenus();
+    host_->EnableCurveMenus(*this);
     params.ElapsedTime = ElapsedSeconds(start, platform.clock->SecondsSinceMidnight());
 }
 

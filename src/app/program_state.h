@@ -17,10 +17,11 @@
 #include "analytic/simulate_curve.h"
 #include "app/headless_platform.h"
 #include "app/menu_bar.h"
+#include "app/program_host.h"
 #include "dialogs/dialog_context.h"
-#include "dialogs/form_expr.h"
 #include "dialogs/form_baseline.h"
 #include "dialogs/form_curve_list.h"
+#include "dialogs/form_expr.h"
 #include "dialogs/form_import.h"
 #include "dialogs/form_ins.h"
 #include "dialogs/form_mech.h"
@@ -79,6 +80,10 @@ class ProgramState {
     RecordingSurface headlessPlot_;
     CountingPlotOutput headlessPlotOutput_;
     NoProgress headlessProgress_;
+    ProgramHost headlessHost_;
+    CurveSimulator ownSimulator_;
+    ProgramHost* host_ = &headlessHost_;
+    CurveSimulator* simulator_ = &ownSimulator_;
 
   public:
     Platform platform;  // never null after construction
@@ -108,22 +113,25 @@ class ProgramState {
     // The main window's menus with their enabled states; the About window's text.
     MenuBar menuBar;
     ResultText aboutText;
-    // Enables mnuDisplay and mnuData (after the first simulation or import).
-    std::function<void()> enableCurveMenus;
-    // PlotCurves of the store (FirstPoint, LastPoint, X, Y, LineStyle) on platform.plot;
-    // empty = no plot.
-    std::function<void()> plotCurves;
+
+    // What the commands ask of their surroundings (enable the curve menus, plot, exit, show
+    // the manual) and the Simulate command's simulation: app/program_host.h. Not owned: the
+    // desktop, the batch runner or a test sets its own and puts back what was there before it
+    // goes; null means the interfaces' own defaults (headless: plot on platform.plot, no exit, no
+    // manual; the simulation of SimulateProgramCurve).
+    void SetHost(ProgramHost* host) { host_ = host ? host : &headlessHost_; }
+    void SetSimulator(CurveSimulator* simulator) {
+        simulator_ = simulator ? simulator : &ownSimulator_;
+    }
+    ProgramHost& Host() const { return *host_; }
+    CurveSimulator& Simulator() const { return *simulator_; }
+
     // The plot window's zoom, size and mapping (the desktop feeds it the mouse); Display >
     // Plot and the Option dialog's OK return to the plot's own limits.
     PlotView plotView;
     // PlotCurves of the store onto `surface` inside plotView's zoom; the drawing's mapping
     // goes into plotView.
     PlotFrame DrawPlotOn(DrawingSurface& surface);
-    // Ends the program at once, without a question (the desktop layer quits); empty = the
-    // command does nothing.
-    std::function<void()> exitProgram;
-    // Opens the manual (Help > Contents) in a window; empty = the command does nothing.
-    std::function<void()> showManual;
 
     // What the last Find Peak and the last Auto Fit or Auto Separate found, kept by their
     // commands (for the results file of a batch run).
@@ -152,12 +160,12 @@ class ProgramState {
     bool ConvertOutputQuantity();
     // The same inside a simulation: a RunError goes to the simulator, which reports it.
     void ConvertOutputQuantityInSimulation(CurveStore& store);
-    // ConvertOutputQuantity, then the plot.
+    // ConvertOutputQuantity, then the plot (Host().PlotCurves).
     void ShowCurves();
 
     // The Simulate command: clock and hourglass; the Chemicals dialog's OK (rows rebuilt,
-    // parameter transfer); the simulation; ShowCurves; the curve menus enabled; the cursor
-    // restored; ElapsedTime = the seconds it took (across midnight too). A rejected transfer
+    // parameter transfer); the simulation (Simulator()); ShowCurves; the curve menus enabled; the
+    // cursor restored; ElapsedTime = the seconds it took (across midnight too). A rejected transfer
     // abandons the command before anything is simulated, and ElapsedTime keeps its value;
     // so does a No to the question whether to drop five overlapped curves (SlotDropQuestion).
     // A run stopped through platform.progress leaves the store and the plot limits as they
@@ -166,10 +174,6 @@ class ProgramState {
     // How the last long run ended when that needs saying (it was stopped); empty otherwise.
     // Set by the commands, shown by the desktop's status bar.
     std::string runNote;
-    // The simulation itself, run once the dialogs are confirmed and before the redraw:
-    // SimulateProgramCurve with the message box of the platform. Replaceable, e.g. by a test.
-    std::function<void()> simulateCurve;
-
     // The services of a simulation of the program's own records: the Overlap box of the plot
     // options as it stands, the digital simulator, and the output-quantity step with the
     // transfer (so after the call the parameter set holds the dialogs' values again).

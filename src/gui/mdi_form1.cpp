@@ -131,8 +131,6 @@ MDIForm1::MDIForm1(ProgramState& state, QWidget* parent)
     surface_ =
         std::make_unique<QtDrawingSurface>([this]() -> QImage& { return plot_->Image(); },
                                            [this] { plot_->Present(); }, [this] { ShowPlot(); });
-    // A run on the worker draws on the window's thread while it waits.
-    state_.plotCurves = [this] { RunOnWindowThread([this] { DrawPlot(); }); };
     connect(plot_, &FormPlot::redrawRequested, this, [this] {
         // A resize redraws the store as it stands, once there is a plot to redraw.
         if (plotted_ && plot_->isVisible() && !run_->Running()) DrawPlot();
@@ -196,9 +194,7 @@ MDIForm1::~MDIForm1() {
     run_ = nullptr;
     state_.platform.progress = nullptr;
     menus_.OnChange = nullptr;
-    state_.plotCurves = nullptr;
-    state_.exitProgram = nullptr;
-    state_.showManual = nullptr;
+    state_.SetHost(previousHost_);
     state_.platform.plotOutput = previousPlotOutput_;
     state_.resultText.SetListener({});
     state_.aboutText.SetListener({});
@@ -216,19 +212,37 @@ QMdiSubWindow* MDIForm1::AddChild(QWidget* child, const QRect& geometry) {
     return window;
 }
 
+// The window's side of the commands: the plot window, Exit and the manual; the curve menus
+// are the state's own, which the menu view shows.
+class MDIForm1::DesktopHost final : public ProgramHost {
+  public:
+    explicit DesktopHost(MDIForm1& window) : window_(window) {}
+
+    // A run on the worker draws on the window's thread while it waits.
+    void PlotCurves(ProgramState&) override {
+        RunOnWindowThread([this] { window_.DrawPlot(); });
+    }
+    void ExitProgram(ProgramState&) override { window_.close(); }
+    void ShowManual(ProgramState& state) override {
+        const QString path = FindManual();
+        if (path.isEmpty() || !window_.manual_->Open(path))
+            state.platform.messages->Show(
+                "The manual QuelmDoc.htm was not found (looked for " +
+                ManualCandidates().join(QStringLiteral(", ")).toStdString() + ").");
+    }
+
+  private:
+    MDIForm1& window_;
+};
+
 void MDIForm1::RegisterWindowCommands() {
     // What only the window can carry out: the state's Copy, Print and Exit commands call it.
     plotOutput_ = std::make_unique<WindowPlotOutput>(plot_, [this] { DrawPlot(); });
     previousPlotOutput_ = state_.platform.plotOutput;
     state_.platform.plotOutput = plotOutput_.get();
-    state_.exitProgram = [this] { close(); };
-    state_.showManual = [this] {
-        const QString path = FindManual();
-        if (path.isEmpty() || !manual_->Open(path))
-            state_.platform.messages->Show(
-                "The manual QuelmDoc.htm was not found (looked for " +
-                ManualCandidates().join(QStringLiteral(", ")).toStdString() + ").");
-    };
+    host_ = std::make_unique<DesktopHost>(*this);
+    previousHost_ = &state_.Host();
+    state_.SetHost(host_.get());
 }
 
 void MDIForm1::Dispatch(const std::string& item) {

@@ -17,6 +17,7 @@ class QMdiSubWindow;
 
 namespace quelm {
 class PlotOutput;
+class ProgramHost;
 class ProgramState;
 }  // namespace quelm
 
@@ -67,6 +68,8 @@ class MDIForm1 : public QMainWindow {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    class DesktopHost;
+
     QMdiSubWindow* AddChild(QWidget* child, const QRect& geometry);
     void RegisterWindowCommands();
     void DrawPlot();
@@ -85,6 +88,8 @@ class MDIForm1 : public QMainWindow {
     std::unique_ptr<QtDrawingSurface> surface_;
     std::unique_ptr<PlotOutput> plotOutput_;
     PlotOutput* previousPlotOutput_ = nullptr;
+    std::unique_ptr<ProgramHost> host_;  // the state's host while the window lives
+    ProgramHost* previousHost_ = nullptr;
     MenuView* menuView_ = nullptr;
     FormTechView* techView_ = nullptr;
     FormMechView* mechView_ = nullptr;

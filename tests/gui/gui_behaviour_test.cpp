@@ -22,6 +22,7 @@
 #include <optional>
 #include <thread>
 
+#include "../program_fixture.h"
 #include "gui/background_run.h"
 #include "gui/form_plot.h"
 #include "gui/form_result.h"
@@ -204,7 +205,7 @@ void GuiBehaviourTest::TabFollowsTheRowsOfEachFrame() {
 
 void GuiBehaviourTest::MenuAccessKeysRunTheCommand() {
     std::atomic<int> simulations{0};  // counted on the run's worker
-    State().simulateCurve = [&simulations] { ++simulations; };
+    SimulationBy simulation(State(), [&simulations] { ++simulations; });
     Main().activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&Main()));
     QTest::keyClick(&Main(), Qt::Key_R, Qt::AltModifier);
@@ -213,6 +214,7 @@ void GuiBehaviourTest::MenuAccessKeysRunTheCommand() {
     QTest::keyClick(run, Qt::Key_S);
     QTRY_COMPARE(simulations.load(), 1);
     QTRY_VERIFY(!run->isVisible());
+    QTRY_VERIFY(!Main().Run().Running());  // done with the stand-in before it goes
 }
 
 void GuiBehaviourTest::ResultTextCanBeSelectedAndCopied() {
@@ -249,7 +251,8 @@ void GuiBehaviourTest::LongCommandRunsOnAWorkerAndStops() {
     // The program has the Qt cursor here, not a counting one.
     // A simulation that goes on until it is stopped, reporting its points as an engine does.
     std::atomic<bool> started{false};
-    State().simulateCurve = [&] {
+    std::optional<SimulationBy> simulation;
+    simulation.emplace(State(), [&] {
         started = true;
         Progress& progress = *State().platform.progress;
         for (int point = 0;; ++point) {
@@ -257,7 +260,7 @@ void GuiBehaviourTest::LongCommandRunsOnAWorkerAndStops() {
             progress.Report("Simulate", point % 100, 100, {});
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-    };
+    });
     PaintCounter counter;
     QLabel* status = Main().findChild<QLabel*>("StatusText");
     QVERIFY(status);
@@ -292,7 +295,7 @@ void GuiBehaviourTest::LongCommandRunsOnAWorkerAndStops() {
     QVERIFY(!Item("mnuStop")->isEnabled());
     QVERIFY(Item("mnuInstrument")->isEnabled());
     // A run that ends by itself is drawn at once.
-    State().simulateCurve = [&] { State().SimulateProgramCurve(*State().platform.messages); };
+    simulation.reset();
     RunToEnd("mnuSimulate");
     QVERIFY(Main().StatusText().startsWith("Simulate finished in "));
     QCOMPARE(State().store->CurveCount, 1);

@@ -11,7 +11,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
+#include <optional>
 
+#include "../program_fixture.h"
 #include "gui/form_plot.h"
 #include "gui/gui_thread.h"
 #include "gui/qt_drawing_surface.h"
@@ -162,12 +164,11 @@ void GuiSimulateTest::OptionsCopyAndAboutFromTheMenus() {
 void GuiSimulateTest::FailureOnTheWorkerIsToldAndTheWindowStaysUsable() {
     Simulate();
     QVERIFY(messages_->messages.empty());
-    const auto simulation = State().simulateCurve;
-    const auto plot = State().plotCurves;
+    CurveSimulator& simulator = State().Simulator();
     // Each failure comes after the simulation has written its curve.
-    auto failing = [simulation](std::function<void()> fail) {
-        return [simulation, fail] {
-            simulation();
+    auto failing = [this, &simulator](std::function<void()> fail) {
+        return [this, &simulator, fail] {
+            simulator.Simulate(State());
             fail();
         };
     };
@@ -192,18 +193,21 @@ void GuiSimulateTest::FailureOnTheWorkerIsToldAndTheWindowStaysUsable() {
     State().formIns.V.SetText("0.1");
     for (const Case& c : cases) {
         const double kept = State().store->Y(State().store->FirstPoint + 20, 1);
-        if (c.simulation) State().simulateCurve = c.simulation;
-        if (c.plot) State().plotCurves = c.plot;
-        messages_->messages.clear();
-        Simulate();
-        QVERIFY2(messages_->messages == std::vector<std::string>{c.message}, c.what);
-        if (c.curvesKept) QCOMPARE(State().store->Y(State().store->FirstPoint + 20, 1), kept);
-        QCOMPARE(cursor_->waits, cursor_->restores);
-        QVERIFY(Item("mnuSimulate")->isEnabled());
-        QVERIFY(Dialog("FormIns")->isEnabled());
+        {
+            std::optional<SimulationBy> simulation;
+            std::optional<CountingHost> plot;
+            if (c.simulation) simulation.emplace(State(), c.simulation);
+            if (c.plot) plot.emplace(State(), c.plot);
+            messages_->messages.clear();
+            Simulate();
+            QVERIFY2(messages_->messages == std::vector<std::string>{c.message}, c.what);
+            if (c.curvesKept) QCOMPARE(State().store->Y(State().store->FirstPoint + 20, 1), kept);
+            QCOMPARE(cursor_->waits, cursor_->restores);
+            QVERIFY(Item("mnuSimulate")->isEnabled());
+            QVERIFY(Dialog("FormIns")->isEnabled());
+        }
 
-        State().simulateCurve = simulation;
-        State().plotCurves = plot;
+        // The program's own simulation and the window's plot again.
         messages_->messages.clear();
         Simulate();
         QVERIFY2(messages_->messages.empty(), c.what);

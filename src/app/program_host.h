@@ -1,0 +1,41 @@
+// What the commands ask of the program's surroundings (the desktop's window, the batch
+// runner, a test) and of the simulation, as interfaces in the manner of model/platform.h.
+//
+// Each hook has a default that is right for a headless run, so a batch run and most tests
+// set nothing: the desktop overrides the plot, Exit and Help > Contents; a test overrides
+// what it watches or replaces. ProgramState holds them (SetHost, SetSimulator).
+#pragma once
+
+namespace quelm {
+
+class ProgramState;
+
+class ProgramHost {
+  public:
+    virtual ~ProgramHost() = default;
+    // After a simulation or an import, when there are curves: enables mnuDisplay and mnuData
+    // of state.menuBar.
+    virtual void EnableCurveMenus(ProgramState& state);
+    // The store as the plot options show it (display/plot_curves.h). The default draws on
+    // state.platform.plot, a recording surface when nobody gave one; the desktop draws on its
+    // plot window, from the window's thread.
+    virtual void PlotCurves(ProgramState& state);
+    // File > Exit: ends the program at once, without a question. The default does nothing
+    // (a batch run notes it and stops reading its script).
+    virtual void ExitProgram(ProgramState& state) { (void)state; }
+    // Help > Contents: opens the manual in a window. The default does nothing.
+    virtual void ShowManual(ProgramState& state) { (void)state; }
+};
+
+// The simulation of the Simulate command, run once the dialogs are confirmed and before the
+// redraw; a RunStopped or any failure it raises leaves the store and the limits as they
+// were (ProgramState::Simulate). A test replaces it to watch the command's frame or to run a
+// simulation of its own.
+class CurveSimulator {
+  public:
+    virtual ~CurveSimulator() = default;
+    // The default: state.SimulateProgramCurve with the platform's message box.
+    virtual void Simulate(ProgramState& state);
+};
+
+}  // namespace quelm
