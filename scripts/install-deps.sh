@@ -3,7 +3,8 @@
 # Safe to run again: apt-get skips what is already there.
 set -euo pipefail
 packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libeigen3-dev qt6-base-dev
-          libxkbcommon-dev fonts-dejavu-core xvfb xauth clang libclang-rt-dev parallel time)
+          libxkbcommon-dev fonts-dejavu-core xvfb xauth clang libclang-rt-dev parallel time
+          libtsan2)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the normal build (with the Qt tests under the offscreen
-# platform), the Debian package installed into a scratch folder, and a second build of the
-# core under AddressSanitizer and UBSan.
+# platform), the Debian package installed into a scratch folder, a second build of the core
+# under AddressSanitizer and UBSan, and the fit and digital tests under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -18,5 +18,20 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUELM_SANITIZE=ON -DQUELM_GU
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan --output-on-failure -j "$jobs"
+# The fit and digital tests under ThreadSanitizer (the fit's worker pool and parallel Jacobian,
+# stopped threaded runs, simulations in several threads at once): a report fails the test.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELM_TSAN=ON -DQUELM_GUI=OFF \
+      -DQUELM_BENCH=OFF >/dev/null
+cmake --build build-tsan -j "$jobs" --target quelm_thread_tests
+tsan_ctest() {
+    TSAN_OPTIONS=halt_on_error=1 "$@" ctest --test-dir build-tsan --output-on-failure -j "$jobs"
+}
+if ! tsan_ctest 2>&1 | tee build-tsan/ctest.log; then
+    # GCC 12's ThreadSanitizer cannot place its shadow memory when the kernel randomises mmap
+    # addresses with more bits than it knows ("unexpected memory mapping"); then the tests
+    # run again with address-space randomisation off for them.
+    grep -q "unexpected memory mapping" build-tsan/ctest.log || exit 1
+    tsan_ctest setarch "$(uname -m)" -R
+fi
 # Every fuzz target for a short run from its seeds (about a minute in all).
 FUZZ_SECONDS=${FUZZ_SECONDS:-8} FUZZ_BUILD_JOBS=$jobs bash scripts/fuzz.sh
