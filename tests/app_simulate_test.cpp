@@ -10,14 +10,12 @@
 #include "files/csv.h"
 #include "model/constants.h"
 #include "model/number_text.h"
+#include "program_fixture.h"
 
 namespace quelm {
 namespace {
 
-struct Fixture {
-    MessageLog log;
-    ScriptedFileDialog files;
-    ProgramState state{Platform{&log, &files}};
+struct Fixture : TestProgram {
     CurveStore& store = *state.store;
 
     double PeakOf(int curve) const {

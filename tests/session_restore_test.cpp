@@ -11,14 +11,12 @@
 #include "app/program_controls.h"
 #include "app/program_session.h"
 #include "app/program_state.h"
+#include "program_fixture.h"
 
 namespace quelm {
 namespace {
 
-struct Program {
-    MessageLog log;
-    ScriptedFileDialog files;
-    ProgramState state{Platform{&log, &files}};
+struct Program : TestProgram {
 
     // X and the current curve over the simulated range, as raw bits.
     std::vector<unsigned char> CurveBits() const {
