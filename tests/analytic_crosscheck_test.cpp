@@ -24,7 +24,7 @@
 namespace quelm {
 namespace {
 
-using Messages = digital_setup::RecordingMessages;
+using Messages = RecordingMessages;
 
 enum class Engine { kAnalytic, kDigital };
 

@@ -216,22 +216,7 @@ TEST(DigitalAccuracy, GeometriesMeetTheirClosedForms) {
     ExpectCases(cases);
 }
 
-MechanismTables Scheme(int species, std::vector<std::pair<int, int>> charge,
-                       std::vector<std::pair<int, int>> chem) {
-    MechanismTables m;
-    m.NSpecies = species;
-    m.NCharge = static_cast<int>(charge.size());
-    for (int j = 0; j < m.NCharge; ++j) {
-        m.ChargeSpecies(j + 1, 1) = charge[j].first;
-        m.ChargeSpecies(j + 1, 2) = charge[j].second;
-    }
-    m.NChem1 = static_cast<int>(chem.size());
-    for (int r = 0; r < m.NChem1; ++r) {
-        m.Chem1Species(r + 1, 1) = chem[r].first;
-        m.Chem1Species(r + 1, 2) = chem[r].second;
-    }
-    return m;
-}
+using digital_setup::Scheme;
 
 // Coupled chemistry in its limiting zones, each species with its own coupling.
 TEST(DigitalAccuracy, CoupledChemistryMeetsItsLimits) {

@@ -233,16 +233,7 @@ TEST(DiscDigital, FastChemistryBetweenTwoElectronTransfersDoublesTheSteadyCurren
     // resolution). The second-order path is checked against the first-order one on a coarse
     // grid: B + E = C + E with E at the bulk concentration of A (1 mM) and kf = 1e9 L/(mol s)
     // is B = C at k = 1e6 /s.
-    MechanismTables ece;
-    ece.NSpecies = 4;
-    ece.NCharge = 2;
-    ece.ChargeSpecies(1, 1) = 1;
-    ece.ChargeSpecies(1, 2) = 2;
-    ece.ChargeSpecies(2, 1) = 3;
-    ece.ChargeSpecies(2, 2) = 4;
-    ece.NChem1 = 1;
-    ece.Chem1Species(1, 1) = 2;
-    ece.Chem1Species(1, 2) = 3;
+    const MechanismTables ece = digital_setup::Scheme(4, {{1, 2}, {3, 4}}, {{2, 3}});
     ParameterSet p = DiscParameters(1, 5e-4);
     p.E0[2] = 0.3;
     p.kf[1] = 1e6;
@@ -261,14 +252,7 @@ TEST(DiscDigital, FastChemistryBetweenTwoElectronTransfersDoublesTheSteadyCurren
     EXPECT_NEAR(total / (2.0 * SaitoCurrent(p.Radius)), 1.0, 0.03);
     EXPECT_NEAR(store->W(last, 2) / store->W(last, 1), 0.986, 0.004);
 
-    MechanismTables second = ece;
-    second.NSpecies = 5;
-    second.NChem1 = 0;
-    second.NChem2 = 1;
-    second.Chem2Species(1, 1) = 2;
-    second.Chem2Species(1, 2) = 5;
-    second.Chem2Species(1, 3) = 3;
-    second.Chem2Species(1, 4) = 5;
+    const MechanismTables second = digital_setup::Scheme(5, {{1, 2}, {3, 4}}, {}, {{2, 5, 3, 5}});
     ParameterSet q = p;
     q.C[5] = kC;
     q.kf[1] = 1e9;

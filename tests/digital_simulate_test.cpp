@@ -336,13 +336,7 @@ TEST(DigitalSimulation, SchemeWithoutChargeTransferGivesOnlyConcentrations) {
 
 TEST(DigitalSimulation, SingularElectrodeMatrixIsReportedOncePerSimulation) {
     // A + e = A, B + e = A: the electrode equations are singular at every step.
-    MechanismTables singular;
-    singular.NSpecies = 2;
-    singular.NCharge = 2;
-    singular.ChargeSpecies(1, 1) = 1;
-    singular.ChargeSpecies(1, 2) = 1;
-    singular.ChargeSpecies(2, 1) = 2;
-    singular.ChargeSpecies(2, 2) = 1;
+    const MechanismTables singular = Scheme(2, {{1, 1}, {2, 1}});
     for (int technique : {1, 2}) {  // one step a point, ten steps a point
         SCOPED_TRACE(technique);
         DigitalRun run;

@@ -6,16 +6,14 @@
 
 #include "display/plot_curves.h"
 #include "display/recording_surface.h"
+#include "recording_messages.h"
 
 namespace quelm {
 namespace {
 
 using Kind = DrawCall::Kind;
 
-struct Messages : MessageBox {
-    std::vector<std::string> shown;
-    void Show(const std::string& text) override { shown.push_back(text); }
-};
+using Messages = RecordingMessages;
 
 // A store of n points from x0 to x1 with `curves` curves, curve c at point i given by y(i, c).
 template <typename F>

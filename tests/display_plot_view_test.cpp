@@ -8,16 +8,14 @@
 #include "display/plot_curves.h"
 #include "display/plot_view.h"
 #include "display/recording_surface.h"
+#include "recording_messages.h"
 
 namespace quelm {
 namespace {
 
 using Kind = DrawCall::Kind;
 
-struct Messages : MessageBox {
-    std::vector<std::string> shown;
-    void Show(const std::string& text) override { shown.push_back(text); }
-};
+using Messages = RecordingMessages;
 
 // A cyclic-looking store: 201 points from 0.3 to -0.3 V, one curve of a few microamperes.
 std::unique_ptr<CurveStore> Store() {

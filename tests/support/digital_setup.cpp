@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 
 #include "digital/digital_engines.h"
 
@@ -47,41 +46,38 @@ ParameterSet InitialParameters() {
     return params;
 }
 
-MechanismTables SchemeAB() {
+MechanismTables Scheme(int species, std::initializer_list<std::pair<int, int>> charge,
+                       std::initializer_list<std::pair<int, int>> chem1,
+                       std::initializer_list<std::array<int, 4>> chem2) {
     MechanismTables mech;
-    mech.NSpecies = 2;
-    mech.NCharge = 1;
-    mech.ChargeSpecies(1, 1) = 1;
-    mech.ChargeSpecies(1, 2) = 2;
-    return mech;
-}
-
-namespace {
-
-// A + e = B followed by one chemical reaction of B: first order with the two links
-// (B, product), second order with the four (B, B, products).
-MechanismTables FollowedBy(int species, std::initializer_list<int> links) {
-    MechanismTables mech = SchemeAB();
     mech.NSpecies = species;
-    int k = 0;
-    if (links.size() == 2) {
-        mech.NChem1 = 1;
-        for (int link : links) mech.Chem1Species(1, ++k) = link;
-    } else {
-        mech.NChem2 = 1;
-        for (int link : links) mech.Chem2Species(1, ++k) = link;
+    for (const auto& [oxidised, reduced] : charge) {
+        ++mech.NCharge;
+        mech.ChargeSpecies(mech.NCharge, 1) = oxidised;
+        mech.ChargeSpecies(mech.NCharge, 2) = reduced;
+    }
+    for (const auto& [x, y] : chem1) {
+        ++mech.NChem1;
+        mech.Chem1Species(mech.NChem1, 1) = x;
+        mech.Chem1Species(mech.NChem1, 2) = y;
+    }
+    for (const auto& links : chem2) {
+        ++mech.NChem2;
+        for (int k = 1; k <= 4; ++k) mech.Chem2Species(mech.NChem2, k) = links[k - 1];
     }
     return mech;
 }
 
-}  // namespace
+MechanismTables SchemeAB() {
+    return Scheme(2, {{1, 2}});
+}
 
 MechanismTables SchemeEC() {
-    return FollowedBy(3, {2, 3});
+    return Scheme(3, {{1, 2}}, {{2, 3}});
 }
 
 MechanismTables SchemeDimer() {
-    return FollowedBy(4, {2, 2, 3, 4});
+    return Scheme(4, {{1, 2}}, {}, {{2, 2, 3, 4}});
 }
 
 void BuildProgramme(const ParameterSet& params, const MechanismTables& mech, CurveStore& store) {

@@ -3,25 +3,30 @@
 // builds it before handing over, and the driver's services with the digital path.
 #pragma once
 
-#include <string>
-#include <vector>
+#include <array>
+#include <initializer_list>
+#include <utility>
 
 #include "analytic/simulate_curve.h"
 #include "model/curve_store.h"
 #include "model/mechanism.h"
 #include "model/parameters.h"
 #include "model/platform.h"
+#include "recording_messages.h"
 
 namespace quelm::digital_setup {
 
-class RecordingMessages : public MessageBox {
-  public:
-    void Show(const std::string& text) override { shown.push_back(text); }
-    std::vector<std::string> shown;
-};
+using quelm::RecordingMessages;
 
 // The initial dialog values, with f as the parameter transfer derives it.
 ParameterSet InitialParameters();
+
+// A scheme as the mechanism compiler links it: `species` species, the charge reactions
+// (oxidised form, reduced form), the first-order chemical reactions X = Y and the
+// second-order ones W + X = Y + Z, each by its species numbers.
+MechanismTables Scheme(int species, std::initializer_list<std::pair<int, int>> charge,
+                       std::initializer_list<std::pair<int, int>> chem1 = {},
+                       std::initializer_list<std::array<int, 4>> chem2 = {});
 
 // A + e = B.
 MechanismTables SchemeAB();
