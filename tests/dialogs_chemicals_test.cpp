@@ -8,13 +8,13 @@
 #include "dialogs/initial_concentrations.h"
 #include "model/constants.h"
 #include "model/number_text.h"
+#include "program_fixture.h"
 
 namespace quelm {
 namespace {
 
-struct Fixture {
-    MessageLog log;
-    ProgramState state{Platform{&log}};
+// The program on a test platform, with the dialogs and records the tests read.
+struct Fixture : TestProgram {
     FormMech& mech = state.formMech;
     FormIns& ins = state.formIns;
     FormExpr& expr = state.formExpr;

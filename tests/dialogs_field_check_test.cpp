@@ -5,6 +5,7 @@
 
 #include "app/program_state.h"
 #include "dialogs/field_check.h"
+#include "program_fixture.h"
 
 namespace quelm {
 namespace {
@@ -45,9 +46,8 @@ TEST(NumberFieldCheck, WholeTextMustBeANumber) {
     }
 }
 
-struct Fixture {
-    MessageLog log;
-    ProgramState state{Platform{&log}};
+// The program on a test platform, with the dialogs and records the tests read.
+struct Fixture : TestProgram {
     FormIns& ins = state.formIns;
     FormExpr& expr = state.formExpr;
 };

@@ -7,13 +7,13 @@
 #include "app/program_state.h"
 #include "model/constants.h"
 #include "model/number_text.h"
+#include "program_fixture.h"
 
 namespace quelm {
 namespace {
 
-struct Fixture {
-    MessageLog log;
-    ProgramState state{Platform{&log}};
+// The program on a test platform, with the dialogs and records the tests read.
+struct Fixture : TestProgram {
     FormIns& ins = state.formIns;
     ParameterSet& p = state.params;
 };
