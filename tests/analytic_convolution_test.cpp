@@ -14,6 +14,7 @@
 #include "analytic/convolution.h"
 #include "analytic/simulate_curve.h"
 #include "analytic_test_setup.h"
+#include "references.h"
 
 namespace quelm {
 namespace {
@@ -60,9 +61,7 @@ Peak PeakOf(const Curve& c, int sign, std::size_t from = 0, std::size_t to = 0) 
     return {c.x[b] + t * (c.x[b + 1] - c.x[b]), y1 - 0.25 * (y0 - y2) * t};
 }
 
-double Faradaic(const ParameterSet& p) {  // n F A C with C in mol/cm3
-    return p.n[1] * kFaraday * p.Area * p.C[1] * 1e-3;
-}
+using reference::Faradaic;
 
 void SetSweep(ParameterSet& p, double Estart, double Eend, double Estep, double v) {
     p.Estart = Estart;

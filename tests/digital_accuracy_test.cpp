@@ -1,7 +1,7 @@
 // The accurate digital engine against the closed forms of electrochemistry: every figure is
-// relative to its reference, whose source is named where it is computed (digital_reference.h
-// or below). One-electron A + e = B unless a case says otherwise, D = 1e-5 cm2/s for every
-// species, 1 mM A, v = 0.01 V/s, 5 mV steps, 25 degrees C.
+// relative to its reference, whose source is named where it is computed (tests/support/
+// references.h or below). One-electron A + e = B unless a case says otherwise, D = 1e-5 cm2/s
+// for every species, 1 mM A, v = 0.01 V/s, 5 mV steps, 25 degrees C.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -17,6 +17,7 @@
 #include "digital_setup.h"
 #include "model/constants.h"
 #include "model/run_error.h"
+#include "references.h"
 
 namespace quelm {
 namespace {
@@ -69,10 +70,7 @@ double AokiPeak(double p) {
     return 0.34 * std::exp(-0.66 * p) + 0.66 - 0.13 * std::exp(-11.0 / p) + 0.351 * p;
 }
 
-// Randles-Sevcik for the disc area: 0.4463 nFAC sqrt(nFvD/RT).
-double RandlesSevcik(const ParameterSet& p) {
-    return 0.4463 * kF * p.Area * kC * 1e-3 * std::sqrt(p.f * p.ScanRate * kD);
-}
+using reference::RandlesSevcik;  // here for the disc area
 
 // A sweep from Estart towards Eend at Estep, single or cycled, as the driver builds it.
 void SweepProgramme(const ParameterSet& p, CurveStore& store, bool cycle) {
