@@ -33,5 +33,5 @@ if ! tsan_ctest 2>&1 | tee build-tsan/ctest.log; then
     grep -q "unexpected memory mapping" build-tsan/ctest.log || exit 1
     tsan_ctest setarch "$(uname -m)" -R
 fi
-# Every fuzz target for a short run from its seeds (about a minute in all).
-FUZZ_SECONDS=${FUZZ_SECONDS:-8} FUZZ_BUILD_JOBS=$jobs bash scripts/fuzz.sh
+# Every fuzz target for a short run from its seeds, up to six at once (one core each).
+FUZZ_SECONDS=${FUZZ_SECONDS:-8} FUZZ_BUILD_JOBS=$jobs bash scripts/fuzz.sh --parallel $((jobs < 6 ? jobs : 6))
