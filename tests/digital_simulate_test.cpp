@@ -8,6 +8,7 @@
 
 #include "digital/simulate_digital.h"
 #include "digital_setup.h"
+#include "references.h"
 
 namespace quelm {
 namespace {
@@ -53,9 +54,7 @@ TEST(DigitalSimulation, LinearSweepPeakAgreesWithRandlesSevcik) {
     run.Simulate();
     ASSERT_TRUE(run.messages.shown.empty());
     const auto& p = run.params;
-    const double expected =
-        0.4463 * p.n[1] * 96484.6 * p.Area * (p.C[1] * 1e-3) *
-        std::sqrt(p.n[1] * 96484.6 * p.ScanRate * p.D[1] / (8.31441 * p.Temperature));
+    const double expected = reference::RandlesSevcik(p);
     const Peak peak = LargestCurrent(*run.store, 1, run.store->NP);
     const double relative = peak.current / expected - 1.0;
     const double shift = peak.potential - (p.E0[1] - 0.0285);

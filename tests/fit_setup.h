@@ -12,6 +12,7 @@
 #include "app/headless_platform.h"
 #include "display/text_output.h"
 #include "fit/fit_commands.h"
+#include "model/constants.h"
 #include "model/curve_store.h"
 
 namespace quelm::fit_test {
@@ -87,7 +88,7 @@ struct ToyProgram {
     ToyProgram() {
         mech.NSpecies = 4;
         mech.NCharge = 2;
-        dialog.f = 96484.6 / 8.31441 / dialog.Temperature;
+        dialog.f = kFaraday / kGasConstant / dialog.Temperature;
         dialog.C[1] = 1e-3;
         dialog.C[3] = 5e-4;
         dialog.E0[1] = 0.0;

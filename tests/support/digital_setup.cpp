@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "digital/digital_engines.h"
+#include "model/constants.h"
 
 namespace quelm::digital_setup {
 
@@ -20,7 +21,7 @@ ParameterSet InitialParameters() {
     params.tp = 0.05;
     params.Epulse = -0.05;
     params.Temperature = 298.14;
-    params.f = 96484.6 / 8.31441 / 298.14;
+    params.f = kFaraday / kGasConstant / 298.14;
     params.RTF = 1.0 / params.f;
     params.Area = 1.0;
     params.Radius = 0.2821;
