@@ -117,6 +117,11 @@ TEST(FormIns, AreaAndVolumeByGeometry) {
         std::string shown = typed ? "1" : FormatNumber(c.area, "0.##e-0");
         EXPECT_EQ(f.ins.ARE.Text(), shown);
         EXPECT_DOUBLE_EQ(f.p.Area, ReadNumber(shown));
+        // The engines take the area before the field's rounding.
+        EXPECT_EQ(f.p.GeometricArea.has_value(), !typed);
+        if (!typed) {
+            EXPECT_NEAR(*f.p.GeometricArea, c.area, 1e-15 * c.area);
+        }
         double volume = c.volume != 0 ? c.volume : L * ReadNumber(shown);
         EXPECT_NEAR(f.p.ElectrodeVolume, volume, 1e-12 * volume);
     }
@@ -126,6 +131,28 @@ TEST(FormIns, AreaAndVolumeByGeometry) {
     EXPECT_DOUBLE_EQ(f.p.Area, 1);
     f.ins.radius.SetText("0.1");  // the rule follows the radius as it is typed
     EXPECT_EQ(f.ins.ARE.Text(), "1.26e-1");
+    // A sphere of 1.00499e-4 cm2 shows 1.e-4; the accurate engines and the convolution run
+    // with the exact area, the fixed grid and the earlier closed forms keep the shown one.
+    const double rs = std::sqrt(1.00499e-4 / (4 * kPi));
+    f.ins.radius.SetText(NumberText(rs));
+    ASSERT_EQ(f.ins.ARE.Text(), "1.e-4");
+    ParameterSet& p = f.p;
+    struct Engine {
+        bool digital, fixedGrid, earlierForms;
+        double area;
+    };
+    for (const Engine& e : {Engine{true, false, true, 4 * kPi * rs * rs},
+                            Engine{true, true, false, 1e-4},
+                            Engine{false, false, false, 4 * kPi * rs * rs},
+                            Engine{false, false, true, 1e-4}}) {
+        p.Digital = e.digital;
+        p.FixedGrid = e.fixedGrid;
+        p.EarlierForms = e.earlierForms;
+        EXPECT_NEAR(EngineArea(p), e.area, 1e-15) << e.digital << e.fixedGrid << e.earlierForms;
+    }
+    // Back at the planar electrode the typed area holds again.
+    f.ins.optElectrode.Select(1);
+    EXPECT_FALSE(p.GeometricArea.has_value());
 }
 
 TEST(FormIns, GeometryFields) {

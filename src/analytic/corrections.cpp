@@ -63,7 +63,7 @@ void CatalyticTerm(const ParameterSet& p, const CorrectionContext& ctx, CurveSto
 
 void ChargingCurrent(const ParameterSet& p, const CorrectionContext& ctx, CurveStore& store) {
     if (!(p.Cdl > 0.0)) return;
-    const double Icharge = Checked(p.Cdl * p.Area * p.ScanRate);
+    const double Icharge = Checked(p.Cdl * EngineArea(p) * p.ScanRate);
     const int t = ctx.TotalColumn;
     const int pps = store.PointsPerSweep;
     const double sign = store.ScanSign;

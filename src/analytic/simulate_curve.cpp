@@ -225,7 +225,7 @@ void SimulateCurve(const ParameterSet& params, const MechanismTables& mech, Curv
     try {
         SelectCurveSlot(store, params.FitMode, services.overlap);
         CorrectionContext ctx;
-        const double CurrentScale = params.Area * kFaraday * kLitrePerCm3;
+        const double CurrentScale = EngineArea(params) * kFaraday * kLitrePerCm3;
         ctx.CurrentScale = CurrentScale;
         ctx.TotalColumn = mech.NCharge + 1;
         BuildPotentialProgramme(params, store);

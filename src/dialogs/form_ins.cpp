@@ -240,7 +240,11 @@ void FormIns::radius_Change() {
     const double L = ReadNumber(leng.Text());
     const double R = p.Radius;
     const double Lp = p.Length;
-    auto writeArea = [this](double area) { ARE.SetText(FormatNumber(area, "0.##e-0")); };
+    std::optional<double> exact;
+    auto writeArea = [&](double area) {
+        ARE.SetText(FormatNumber(area, "0.##e-0"));
+        exact = area;
+    };
     switch (p.Electrode) {
         case ElectrodeId::kPlanar:
         case ElectrodeId::kThinFilm:
@@ -271,6 +275,9 @@ void FormIns::radius_Change() {
             break;
     }
     p.Area = ReadNumber(ARE.Text());
+    // The engines take the area before its rounding for the field (a sphere of 1.00499e-4 cm2
+    // shows 1.e-4).
+    p.GeometricArea = exact;
 }
 
 void FormIns::Estep_Change() {

@@ -91,7 +91,7 @@ DigitalScheme SchemeFrom(const ParameterSet& params, const MechanismTables& mech
     const int electrode = AsInt(params.Electrode);
     if (electrode < 1 || electrode > kElectrodeCount) throw RunError(failure::kSubscript);
     s.geometry = params.Electrode;
-    s.area = params.Area;
+    s.area = EngineArea(params);
     s.radius = params.Radius;
     s.length = params.Length;
     s.rotation = params.Rotation;

@@ -40,7 +40,10 @@ struct ParameterSet {
     double Noise = 0.0;
     double Cdl = 0.0;
     double Ru = 0.0;
-    double Area = 1.0;
+    double Area = 1.0;  // as the Area field shows it (three figures)
+    // The area the dialog derived from the radius and the length (sphere, hemisphere, discs,
+    // cylinders), before the field's rounding; empty where the area is typed.
+    std::optional<double> GeometricArea;
     double Length = 0.01;
     double Radius = 0.2821;
     double Rotation = 100.0 * kPi / 30.0;
@@ -78,6 +81,14 @@ struct ParameterSet {
 
     ParameterSet();
 };
+
+// The area an engine computes with: the geometric area where there is one, except in the
+// fixed-grid engine and the earlier closed forms, which keep the shown three figures and so
+// their earlier curves.
+inline double EngineArea(const ParameterSet& p) {
+    const bool earlier = p.Digital ? p.FixedGrid : p.EarlierForms;
+    return earlier || !p.GeometricArea ? p.Area : *p.GeometricArea;
+}
 
 inline ParameterSet::ParameterSet() {
     for (int s = 1; s <= kMaxSpecies; ++s) {
