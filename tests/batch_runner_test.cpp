@@ -339,9 +339,24 @@ TEST_F(Batch, TheScriptIsAFileOrStandardInputNeverAFifoOrFolder) {
     };
     for (const Case& c :
          {Case{"pipe", "the script is a FIFO (named pipe)"}, Case{"folder", "the script is a folder"},
-          Case{"missing.qbs", "no such script file"}}) {
+          Case{"missing.qbs", "no such script file"},
+          Case{"/proc/self/mem", "the script is a file of the system's /proc"},
+          Case{"/dev/zero", "the script is a character device"}}) {
         EXPECT_EQ(Main({c.path}), 2) << c.path;  // at once: a FIFO would block for ever
         EXPECT_EQ(err.str().rfind("quelm-batch: " + std::string(c.path) + ": " + c.problem, 0), 0u)
+            << err.str();
+    }
+    // A session that is not a regular file: a message with its name and kind, exit 2.
+    {
+        std::ofstream("fine.qbs") << "show FormIns.Estep\n";
+    }
+    for (const char* session : {"/proc/self/mem", "folder", "pipe", "/dev/urandom"}) {
+        err.str("");
+        EXPECT_EQ(Main({"--session", session, "fine.qbs"}), 2) << session;
+        EXPECT_EQ(err.str().rfind("quelm-batch: " + std::string(session) +
+                                      ": the file cannot be read: it is a",
+                                  0),
+                  0u)
             << err.str();
     }
     std::istringstream script("show FormIns.Estep\nrun mnuNoSuchThing\n");

@@ -198,7 +198,7 @@ TEST_F(CsvFiles, EveryImportFailureReportsAndChangesNothing) {
     };
     const Case cases[] = {
         {"", "", "ReadData Error: no file chosen"},
-        {"missing.csv", "", "ReadData Error: cannot open " + PathOf("missing.csv")},
+        {"missing.csv", "", "ReadData Error: cannot open " + PathOf("missing.csv") + ": No such file or directory"},
         {"header.csv", "E,I\r\n.3,1\r\n.2,2\r\n", "ReadData Error: Type mismatch in line 1"},
         {"text.csv", ".3,1\r\n.2,abc\r\n", "ReadData Error: Type mismatch in line 2"},
         {"empty_field.csv", ".3,1\r\n.2,\r\n", "ReadData Error: Type mismatch in line 2"},

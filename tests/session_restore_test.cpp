@@ -339,7 +339,7 @@ TEST_F(SessionCommands, FailuresAreReportedAndKeepWhatWasThere) {
     EXPECT_EQ(p.log.messages[0], "Save Session Error: cannot write " + PathOf("folder.qss") +
                                       ": Is a directory.");
     EXPECT_EQ(p.log.messages[1], "Open Session Error: " + PathOf("missing.qss") +
-                                     ", the file cannot be read. Nothing was changed.");
+                                     ", the file cannot be read: No such file or directory. Nothing was changed.");
     EXPECT_EQ(p.log.messages[2],
               "Open Session Error: " + PathOf("bad.qss") +
                   ", line 3: optTech: the option must be a number from 1 to 5, not \"9\". "

@@ -4,9 +4,7 @@
 #include <cctype>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <ostream>
 
 #include "app/plot_svg.h"
@@ -14,6 +12,7 @@
 #include "app/program_session.h"
 #include "app/program_state.h"
 #include "app/results_json.h"
+#include "files/bounded_read.h"
 #include "files/safe_file.h"
 #include "model/run_error.h"
 
@@ -413,38 +412,39 @@ std::optional<std::string> ReadScript(const std::string& script, std::istream* i
                                       std::string& problem) {
     if (script == "-" || script == "/dev/stdin") {
         std::istream& source = in ? *in : std::cin;
-        std::string text{std::istreambuf_iterator<char>(source), std::istreambuf_iterator<char>()};
+        // Bounded as a script file is: /dev/zero piped in must not take all memory.
+        const ReadLimits limits = ScriptFileLimits();
+        std::string text;
+        char buffer[1 << 16];
+        while (source.read(buffer, sizeof buffer) || source.gcount() > 0) {
+            text.append(buffer, static_cast<std::size_t>(source.gcount()));
+            if (text.size() > limits.maxBytes) {
+                problem = "standard input holds more than " + limits.sizeText;
+                return std::nullopt;
+            }
+        }
         if (source.bad()) {
             problem = "standard input cannot be read";
             return std::nullopt;
         }
         return text;
     }
-    std::error_code ec;
-    const fs::file_status status = fs::status(script, ec);
-    if (!fs::exists(status)) {
-        problem = "no such script file";
-        return std::nullopt;
-    }
-    if (!fs::is_regular_file(status)) {
-        const char* what = fs::is_directory(status) ? "a folder"
-                           : fs::is_fifo(status)    ? "a FIFO (named pipe)"
-                                                    : "not a regular file";
-        problem = std::string("the script is ") + what +
+    if (const std::optional<std::string> kind = SpecialFileKind(script)) {
+        problem = "the script is " + *kind +
                   "; give a script file, or - to read the script from standard input";
         return std::nullopt;
     }
-    std::ifstream file(script, std::ios::binary);
-    if (!file) {
-        problem = "the script file cannot be read";
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(script, ec))) {
+        problem = "no such script file";
         return std::nullopt;
     }
-    std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (file.bad()) {
-        problem = "the script file cannot be read";
+    try {
+        return ReadFileBounded(script, ScriptFileLimits());
+    } catch (const FileReadError& e) {
+        problem = e.Reason();
         return std::nullopt;
     }
-    return text;
 }
 
 }  // namespace

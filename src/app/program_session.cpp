@@ -1,14 +1,12 @@
 #include "app/program_session.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <vector>
 
 #include "app/program_controls.h"
 #include "app/program_state.h"
+#include "files/bounded_read.h"
 #include "files/safe_file.h"
 
 namespace quelm {
@@ -18,9 +16,6 @@ namespace {
 // follow every concentration), so the values are written again until none differs. Each pass
 // only repairs what a handler of the pass before rewrote; two or three passes settle.
 constexpr int kMaxPasses = 8;
-
-// Larger files are not sessions; refusing them keeps a wrong choice in the dialog cheap.
-constexpr std::uintmax_t kMaxSessionBytes = 1 << 20;
 
 struct Assignment {
     const NamedControl* control;
@@ -158,17 +153,12 @@ bool SaveSessionFile(ProgramState& state, const std::string& path, std::string* 
 }
 
 std::optional<SessionFault> OpenSessionFile(ProgramState& state, const std::string& path) {
-    std::error_code ec;
-    const std::filesystem::file_status status = std::filesystem::status(path, ec);
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-        return SessionFault{0, "not a file"};
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (!ec && size > kMaxSessionBytes)
-        return SessionFault{0, "the file is too large for a session file"};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return SessionFault{0, "the file cannot be read"};
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return SessionFault{0, "the file cannot be read"};
+    std::string text;
+    try {
+        text = ReadFileBounded(path, SessionFileLimits());
+    } catch (const FileReadError& e) {
+        return SessionFault{0, "the file cannot be read: " + e.Reason()};
+    }
     SessionParse parsed = ParseSession(text);
     if (!parsed.document) return parsed.fault;
     return RestoreSession(state, *parsed.document);

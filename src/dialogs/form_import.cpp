@@ -1,8 +1,6 @@
 #include "dialogs/form_import.h"
 
-#include <fstream>
-#include <iterator>
-
+#include "files/bounded_read.h"
 #include "model/run_error.h"
 
 namespace quelm {
@@ -70,10 +68,7 @@ void FormImport::txtFile_Change() {
 bool FormImport::Load(const std::string& path) {
     std::unique_ptr<DataTable> table;
     try {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) throw RunError("cannot open " + path);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (in.bad()) throw RunError("cannot read " + path);
+        const std::string bytes = ReadFileBounded(path, DataFileLimits());
         table = std::make_unique<DataTable>(ParseDataFile(bytes));
     } catch (const RunError& e) {
         messages_->Show(ImportDataErrorMessage(e.Description()));

@@ -1,12 +1,13 @@
 #include "files/csv.h"
 
 #include <cmath>
-#include <fstream>
 #include <istream>
 #include <iterator>
 #include <optional>
+#include <sstream>
 #include <vector>
 
+#include "files/bounded_read.h"
 #include "files/safe_file.h"
 #include "model/constants.h"
 #include "model/number_text.h"
@@ -138,8 +139,12 @@ bool ImportCurve(CurveStore& store, const ImportContext& context) {
 
     std::string path = context.fileDialog.OpenFileName(kCsvFilter);
     if (path.empty()) return fail("no file chosen");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return fail("cannot open " + path);
+    std::istringstream in;
+    try {
+        in.str(ReadFileBounded(path, CurveFileLimits()));
+    } catch (const RunError& e) {
+        return fail(e.Description());
+    }
 
     // Everything is read and checked before the store changes, so a bad file leaves the
     // potential axis and the curves on display as they were.
