@@ -4,6 +4,7 @@
 #include <numbers>
 #include <utility>
 
+#include "analytic/cylinder_kernel.h"
 #include "model/run_error.h"
 
 namespace quelm {
@@ -58,6 +59,8 @@ double StepFlux(const SpeciesKernel& k, double t) {
         const double tau = 4.0 * k.D * t / (k.radius * k.radius);
         const double s = 1.0 / std::sqrt(tau);
         j = 4.0 * k.D / (kPiExact * k.radius) * (kSsA + kSsB * s + kSsC * std::exp(-kSsE * s));
+    } else if (k.field == DiffusionField::kCylindrical) {
+        j = k.D / k.radius * CylinderStepFlux(k.D * t / (k.radius * k.radius));
     } else {
         j = std::sqrt(k.D / (kPiExact * t));
         if (k.field == DiffusionField::kSpherical) j += k.D / k.radius;
@@ -76,12 +79,14 @@ double StepCharge(const SpeciesKernel& k, double t) {
     double q = 0.0;
     if (k.field == DiffusionField::kMicrodisc) {
         q = MicrodiscCharge(k.D, k.radius, t);
+    } else if (k.field == DiffusionField::kCylindrical) {
+        q = k.radius * CylinderStepCharge(k.D * t / (k.radius * k.radius));
     } else {
         q = PlanarCharge(k.D, t);
         if (k.field == DiffusionField::kSpherical) q += k.D * t / k.radius;
     }
-    // The catalytic reaction replaces the planar part of the response (at a disc this keeps
-    // the disc's edge term as it is, an approximation).
+    // The catalytic reaction replaces the planar part of the response (at a disc or a
+    // cylinder this keeps the rest of the response as it is, an approximation).
     if (k.decay > 0.0) q += CatalyticCharge(k.D, k.decay, t) - PlanarCharge(k.D, t);
     return Checked(q);
 }

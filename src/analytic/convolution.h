@@ -20,6 +20,9 @@
 //                averaged surface concentration is the usual convolutive treatment of the
 //                disc (Mahon & Oldham, Electrochim. Acta, 2005); it is exact when
 //                the surface concentration is uniform (a reversible couple with equal D).
+//   cylindrical  j1 = (D / r) f(D t / r2), Jaeger's exact integral (Jaeger & Clarke, Proc. R. Soc.
+//                Edinburgh A 61 (1942) 229; analytic/cylinder_kernel.h), for the cylinder and
+//                the hemicylinder (the same field by symmetry)
 //   catalytic    a species consumed in solution by a first-order reaction k' (EC'):
 //                j1 = sqrt(D) [sqrt(k') erf(sqrt(k' t)) + exp(-k' t) / sqrt(pi t)]
 //                (Saveant & Vianello, Electrochim. Acta 10 (1965) 905), plus D / r at a
@@ -35,12 +38,12 @@
 
 namespace quelm {
 
-enum class DiffusionField { kPlanar, kSpherical, kMicrodisc };
+enum class DiffusionField { kPlanar, kSpherical, kMicrodisc, kCylindrical };
 
 struct SpeciesKernel {
     DiffusionField field = DiffusionField::kPlanar;
     double D = 1e-5;       // cm2/s
-    double radius = 0.0;   // cm; spherical and microdisc fields
+    double radius = 0.0;   // cm; spherical, microdisc and cylindrical fields
     double decay = 0.0;    // 1/s: first-order consumption in solution (the catalytic step)
 };
 

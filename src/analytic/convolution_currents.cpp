@@ -40,7 +40,11 @@ SpeciesKernel KernelFor(const ParameterSet& p, ElectrodeId electrode, double D, 
         case ElectrodeId::kMicrodisc:
             k.field = DiffusionField::kMicrodisc;
             break;
-        default:  // sphere, hemisphere, and the cylinders as before
+        case ElectrodeId::kCylinder:
+        case ElectrodeId::kHemicylinder:
+            k.field = DiffusionField::kCylindrical;
+            break;
+        default:  // sphere and hemisphere
             k.field = DiffusionField::kSpherical;
             break;
     }
@@ -85,7 +89,11 @@ bool ConvolutionHandles(const ParameterSet& p, int caseCode) {
             return true;
         case TechniqueId::kDc:
         case TechniqueId::kNormalPulse:
-            return electrode == ElectrodeId::kMicrodisc || p.Mechanism == MechanismId::kCatalytic;
+            // The sphere's step current has its closed form; the disc and the cylinders
+            // have none.
+            return electrode == ElectrodeId::kMicrodisc || electrode == ElectrodeId::kCylinder ||
+                   electrode == ElectrodeId::kHemicylinder ||
+                   p.Mechanism == MechanismId::kCatalytic;
         default:
             return false;
     }

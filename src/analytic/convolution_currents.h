@@ -1,7 +1,8 @@
 // The analytic currents computed by convolution (see analytic/convolution.h) for the cases
 // whose closed forms were only approximate: every sweep at a planar, spherical, hemispherical,
 // microdisc or cylindrical electrode; differential pulse and square wave at those electrodes;
-// DC and normal pulse at the microdisc and with the catalytic mechanism. Each pulse
+// DC and normal pulse at the microdisc, the cylinder and the hemicylinder and with the
+// catalytic mechanism. Each pulse
 // technique follows the potential programme of the digital simulation point by point, so the
 // result is the exact superposition of the responses to the real waveform:
 //   DC               a step from the bulk solution to X(i), sampled after td;
@@ -11,7 +12,8 @@
 //                    just before it;
 //   square wave      one continuous programme: for each point X(i) - Epulse/2 for tp, then
 //                    X(i) + Epulse/2 for tp; the second sample minus the first.
-// The cylinder and hemicylinder keep the earlier treatment as a sphere of radius Radius.
+// The cylinder and the hemicylinder have their own kernel (Jaeger's integral); the earlier
+// closed forms treat them as a sphere of radius Radius.
 #pragma once
 
 #include "model/curve_store.h"
