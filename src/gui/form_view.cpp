@@ -74,6 +74,7 @@ QLineEdit* FormView::AddText(TextBox& box, const QString& name) {
 QLabel* FormView::AddLabel(Label& label, const QString& name) {
     auto* widget = new QLabel(this);
     widget->setObjectName(name);
+    widget->setTextFormat(Qt::PlainText);  // captions may quote a file (its format, its columns)
     AddSync([widget, &label] {
         SyncCaption(widget, label.Caption());
         SyncControl(widget, label);

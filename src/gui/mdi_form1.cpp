@@ -108,6 +108,7 @@ MDIForm1::MDIForm1(ProgramState& state, QWidget* parent)
 
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("StatusText"));
+    status_->setTextFormat(Qt::PlainText);  // it names files and curves
     statusBar()->addWidget(status_, 1);
     run_ = new BackgroundRun(state_, this);
     state_.platform.progress = run_;

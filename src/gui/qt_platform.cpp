@@ -64,6 +64,9 @@ void QtMessageBox::Show(const std::string& text) {
     }
     QMessageBox box(QMessageBox::NoIcon, ApplicationTitle(), QString::fromStdString(text),
                     QMessageBox::Ok, parent_);
+    // Messages quote files (a section name, a line, a file name): never as rich text, where
+    // "<img width=30000 height=30000>" would make a box of 32767 pixels.
+    box.setTextFormat(Qt::PlainText);
     // A box that comes up during a long command shows the ordinary pointer, not the hourglass.
     const bool waiting = QApplication::overrideCursor() != nullptr;
     if (waiting) QApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
@@ -79,6 +82,7 @@ bool QtMessageBox::Ask(const std::string& text) {
     }
     QMessageBox box(QMessageBox::Question, ApplicationTitle(), QString::fromStdString(text),
                     QMessageBox::Yes | QMessageBox::No, parent_);
+    box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::No);
     const bool waiting = QApplication::overrideCursor() != nullptr;
     if (waiting) QApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));

@@ -310,6 +310,7 @@ void GuiBehaviourTest::MessageBoxHasOneOkAboveTheMainWindow() {
     int buttons = 0;
     QWidget* parent = nullptr;
     bool modal = false;
+    bool plain = false;  // file content in a message is never rendered as rich text
     ModalBoxes boxes([&](QWidget* widget) {
         auto* box = qobject_cast<QMessageBox*>(widget);
         if (!box) return;
@@ -317,6 +318,7 @@ void GuiBehaviourTest::MessageBoxHasOneOkAboveTheMainWindow() {
         buttons = static_cast<int>(box->buttons().size());
         parent = box->parentWidget();
         modal = box->isModal();
+        plain = box->textFormat() == Qt::PlainText;
         QTest::keyClick(box, Qt::Key_Return);
     });
     Menu("mnuImport");
@@ -325,6 +327,7 @@ void GuiBehaviourTest::MessageBoxHasOneOkAboveTheMainWindow() {
     QCOMPARE(buttons, 1);
     QCOMPARE(parent, static_cast<QWidget*>(&Main()));
     QVERIFY(modal);
+    QVERIFY(plain);
 }
 
 void GuiBehaviourTest::ClosingTheMainWindowAsksNothing() {
