@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "display/form_option.h"
+#include "dialogs/form_option.h"
 
 namespace quelm {
 namespace {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/form_option.h"
 #include "display/plot_curves.h"
 #include "display/recording_surface.h"
 #include "recording_messages.h"

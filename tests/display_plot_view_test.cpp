@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/form_option.h"
 #include "display/plot_curves.h"
 #include "display/plot_view.h"
 #include "display/recording_surface.h"

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "dialogs/form_option.h"
 #include "display/plot_curves.h"
 #include "display/plot_legend.h"
 #include "display/recording_surface.h"

@@ -7,6 +7,7 @@
 
 #include "app/commands_fit.h"
 #include "app/program_state.h"
+#include "dialogs/form_option.h"
 #include "display/fit_residual.h"
 #include "display/plot_curves.h"
 #include "display/recording_surface.h"

@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "app/program_state.h"
-#include "display/form_option.h"
+#include "dialogs/form_option.h"
 
 namespace quelm {
 namespace {

@@ -27,7 +27,7 @@
 #include "dialogs/form_mech.h"
 #include "dialogs/form_tech.h"
 #include "display/drawing_surface.h"
-#include "display/form_option.h"
+#include "dialogs/form_option.h"
 #include "display/plot_output.h"
 #include "display/plot_view.h"
 #include "display/recording_surface.h"

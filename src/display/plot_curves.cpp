@@ -111,14 +111,14 @@ void DrawFrame(const Axes& a, const std::string& quantity, double left, double t
 
 // Curves 1..CurveCount but the hidden ones in their colours and line styles: dots, squares of 1 % of the
 // ranges centred on the points, or a polyline from a dot at the first point.
-void DrawCurves(const CurveStore& store, const FormOption& options, const Axes& a,
+void DrawCurves(const CurveStore& store, const PlotSettings& settings, const Axes& a,
                 DrawingSurface& surface) {
     const int first = store.FirstPoint;
     const int last = store.LastPoint;
     for (int c = 1; c <= store.CurveCount; ++c) {
         if (store.Info(c).Hidden) continue;
         surface.SetInk(Ink::kCurve, c);
-        switch (options.LineStyle(c)) {
+        switch (settings.LineStyle(c)) {
             case CurveStyle::kDots:
                 for (int i = first; i <= last; ++i) surface.Pixel(store.X(i), store.Y(i, c));
                 break;
@@ -321,23 +321,20 @@ std::string YTitle(const std::string& quantity) {
     return {};
 }
 
-PlotFrame PlotCurves(const CurveStore& store, FormOption& options, DrawingSurface& surface,
-                     MessageBox& messages, const DataRange* zoom) {
+PlotFrame PlotCurves(const CurveStore& store, const PlotSettings& settings,
+                     DrawingSurface& surface, MessageBox& messages, const DataRange* zoom) {
     PlotFrame frame;
-    if (std::string fault = options.ApplyOptions(); !fault.empty()) {
-        messages.Show(fault);
-        return frame;  // nothing drawn: the plot is not ranged
-    }
     surface.Show();
     surface.Clear();
-    PlotLimits& lim = options.Limits;
-    const bool yAuto = options.Yauto.Value();
+    PlotLimits& lim = frame.Limits;
+    lim = settings.Limits;
+    const bool yAuto = settings.YAuto;
     try {
-        AutoRanges(store, options.Xauto.Value(), yAuto, lim);
+        AutoRanges(store, settings.XAuto, yAuto, lim);
         Axes a;
         a.decade = Decade(lim, yAuto);
         a.lim = lim;
-        a.reversed = options.CheckXdir.Value();
+        a.reversed = settings.XReversed;
         frame.Decade = a.decade;
         a.yRange = frame.YRange = Checked(lim.Ymax - lim.Ymin);
         a.xRange = frame.XRange = Checked(lim.Xmax - lim.Xmin);
@@ -383,16 +380,16 @@ PlotFrame PlotCurves(const CurveStore& store, FormOption& options, DrawingSurfac
         frame.Shown = {a.lim.Xmin, a.lim.Xmax, a.lim.Ymin, a.lim.Ymax};
         frame.Own = {lim.Xmin, lim.Xmax, lim.Ymin, lim.Ymax};
 
-        DrawFrame(a, options.ComboY.Text(), left, top, right, bottom, surface);
+        DrawFrame(a, settings.YQuantity, left, top, right, bottom, surface);
         if (zoom) {
             surface.Clip(a.lim.Xmin, a.lim.Ymin, a.lim.Xmax, a.lim.Ymax);
-            DrawCurves(store, options, a, surface);
+            DrawCurves(store, settings, a, surface);
             surface.Unclip();
-            DrawZoomTicks(a, options.Grid, frame, surface);
+            DrawZoomTicks(a, settings.Grid, frame, surface);
         } else {
-            DrawCurves(store, options, a, surface);
+            DrawCurves(store, settings, a, surface);
             DrawTicks(a, frame, surface);
-            if (options.Grid) DrawGrid(a, frame.XTick, surface);
+            if (settings.Grid) DrawGrid(a, frame.XTick, surface);
         }
         if (!residual.Empty()) DrawResidual(residual, a, stripTop, stripBottom, surface);
         frame.complete = true;

@@ -1,9 +1,9 @@
 // The plot renderer: draws the curves of the store into the plot window through a drawing
-// surface, with axis ranges chosen automatically or taken from the Option dialog.
+// surface, with axis ranges chosen automatically or taken from the plot settings.
 #pragma once
 
 #include "display/drawing_surface.h"
-#include "display/form_option.h"
+#include "display/plot_settings.h"
 #include "display/plot_view.h"
 #include "model/curve_store.h"
 #include "model/platform.h"
@@ -28,21 +28,23 @@ struct PlotFrame {
     double Left = 0.0, Top = 0.0, Right = 0.0, Bottom = 0.0;
     DataRange Shown;
     DataRange Own;
+    // The plot limits after the drawing: the settings' limits with the automatic axes'
+    // ranges written in (as far as the drawing got).
+    PlotLimits Limits;
 };
 
-// Redraws the plot of curves 1..CurveCount over FirstPoint..LastPoint. Applies the options
-// first, writes the plot limits in automatic mode, and reads LineStyle, Grid, Xauto, Yauto,
-// CheckXdir and the y quantity of ComboY. A typed limit beyond the range of numbers shows the
-// options' message and draws nothing; a zero range shows "Error: No data!"; an arithmetic
-// failure before the ranges are set shows kPlotRangeError; a later one ends the drawing
-// silently with what was drawn so far.
+// Redraws the plot of curves 1..CurveCount over FirstPoint..LastPoint with the given settings,
+// and returns the plot limits with the automatic axes' ranges in PlotFrame::Limits. A zero
+// range shows "Error: No data!"; an arithmetic failure before the ranges are set shows
+// kPlotRangeError; a later one ends the drawing silently with what was drawn so far.
 //
 // With a zoom, the plot's own limits are still worked out (and written) as above, but the
 // frame shows the zoomed range: its margins are shares of the range, its ticks fall on
 // multiples of round steps (1, 2 or 5 times a power of ten) and the curves are cut at the
 // frame.
-PlotFrame PlotCurves(const CurveStore& store, FormOption& options, DrawingSurface& surface,
-                     MessageBox& messages, const DataRange* zoom = nullptr);
+PlotFrame PlotCurves(const CurveStore& store, const PlotSettings& settings,
+                     DrawingSurface& surface, MessageBox& messages,
+                     const DataRange* zoom = nullptr);
 
 // The y-axis title for a y quantity of the Option dialog; empty for any other text.
 std::string YTitle(const std::string& quantity);

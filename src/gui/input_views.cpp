@@ -23,7 +23,7 @@
 #include "dialogs/form_ins.h"
 #include "dialogs/form_mech.h"
 #include "dialogs/form_tech.h"
-#include "display/form_option.h"
+#include "dialogs/form_option.h"
 #include "gui/view_sync.h"
 
 namespace quelm::gui {

@@ -8,7 +8,7 @@
 #include <QRadioButton>
 #include <QtTest>
 
-#include "display/form_option.h"
+#include "dialogs/form_option.h"
 #include "gui/input_views.h"
 #include "gui_fixture.h"
 

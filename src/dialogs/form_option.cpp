@@ -1,4 +1,4 @@
-#include "display/form_option.h"
+#include "dialogs/form_option.h"
 
 #include <initializer_list>
 #include <utility>
@@ -115,6 +115,29 @@ std::string FormOption::ApplyOptions() {
 
 std::string FormOption::LimitFieldName(const Label& label) {
     return "the " + label.ToolTip() + " " + label.Caption();
+}
+
+PlotSettings FormOption::Settings() const {
+    PlotSettings settings;
+    settings.Grid = Grid;
+    settings.XAuto = Xauto.Value();
+    settings.YAuto = Yauto.Value();
+    settings.XReversed = CheckXdir.Value();
+    settings.Limits = Limits;
+    settings.YQuantity = ComboY.Text();
+    settings.LineStyle = LineStyle;
+    return settings;
+}
+
+PlotFrame PlotCurves(const CurveStore& store, FormOption& options, DrawingSurface& surface,
+                     MessageBox& messages, const DataRange* zoom) {
+    if (std::string fault = options.ApplyOptions(); !fault.empty()) {
+        messages.Show(fault);
+        return {};  // nothing drawn: the plot is not ranged
+    }
+    PlotFrame frame = PlotCurves(store, options.Settings(), surface, messages, zoom);
+    options.Limits = frame.Limits;
+    return frame;
 }
 
 void FormOption::cmdOK_Click() {

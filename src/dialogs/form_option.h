@@ -1,24 +1,25 @@
 // The Option dialog (formOption, caption "Option") as a form model: the plot's display
 // settings and the module state they are copied into.
 //
-// The controls keep their names and hold their state; the renderer reads Xauto, Yauto,
-// CheckXdir and ComboY directly and everything else through ApplyOptions. Edits go through
-// the controls' setters, which run the same handlers as the user's clicks.
+// The controls keep their names and hold their state; ApplyOptions copies them into the
+// display settings, and Settings() hands the renderer what it draws with as a value. Edits go
+// through the controls' setters, which run the same handlers as the user's clicks.
 #pragma once
 
 #include <array>
 #include <functional>
 #include <string>
 
+#include "display/drawing_surface.h"
+#include "display/plot_curves.h"
+#include "display/plot_settings.h"
+#include "model/curve_store.h"
 #include "model/form_controls.h"
+#include "model/platform.h"
 #include "model/plot_limits.h"
 #include "model/tables.h"
 
 namespace quelm {
-
-// How a curve is drawn, by the numbers of the dialog's option buttons (1 "...........",
-// 2 "oooooo", 3 "______"); kNone draws nothing (the sixth curve has no control).
-enum class CurveStyle { kNone = 0, kDots = 1, kSquares = 2, kLine = 3 };
 
 class FormOption : public FormModel {
   public:
@@ -67,6 +68,9 @@ class FormOption : public FormModel {
     std::string ApplyOptions();
     // "the mininum X value X min": a limit field named by its label, as messages name it.
     static std::string LimitFieldName(const Label& label);
+    // What the plot is drawn with: the applied settings and the axis boxes and y quantity as
+    // they stand.
+    PlotSettings Settings() const;
 
   private:
     static std::size_t Curve(int c) {
@@ -75,5 +79,11 @@ class FormOption : public FormModel {
     }
     std::array<OptionGroup<3>, kStyledCurves> lineStyles_{};
 };
+
+// Redraws the plot with the dialog's settings (PlotCurves of display/plot_curves.h): applies the
+// options first and writes the plot limits of the automatic axes back into options.Limits. A
+// typed limit beyond the range of numbers shows the options' message and draws nothing.
+PlotFrame PlotCurves(const CurveStore& store, FormOption& options, DrawingSurface& surface,
+                     MessageBox& messages, const DataRange* zoom = nullptr);
 
 }  // namespace quelm
