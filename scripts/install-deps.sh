@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libeigen3-dev qt6-base-dev
           libxkbcommon-dev fonts-dejavu-core xvfb xauth clang libclang-rt-dev parallel time
-          libtsan2)
+          libtsan2 libmd4c-dev libmd4c-html0-dev clang-format)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the normal build (with the Qt tests under the offscreen
 # platform), the Debian package installed into a scratch folder, a second build of the core
-# under AddressSanitizer and UBSan, and the fit and digital tests under ThreadSanitizer.
+# under AddressSanitizer and UBSan, the fit and digital tests under ThreadSanitizer, the fuzz
+# targets for a short run; last, the formatting of the lines changed since scripts/format-base.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -35,3 +36,6 @@ if ! tsan_ctest 2>&1 | tee build-tsan/ctest.log; then
 fi
 # Every fuzz target for a short run from its seeds, up to six at once (one core each).
 FUZZ_SECONDS=${FUZZ_SECONDS:-8} FUZZ_BUILD_JOBS=$jobs bash scripts/fuzz.sh --parallel $((jobs < 6 ? jobs : 6))
+# The C++ lines changed since scripts/format-base, against .clang-format (last, so a formatting
+# slip never hides a test's result).
+bash scripts/check-format.sh

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "digital/accurate_engine.h"
+#include "digital/digital_scheme.h"
 #include "digital_reference.h"
 #include "model/run_error.h"
 
@@ -435,6 +437,33 @@ TEST(DigitalAccuracy, SchemesThatReduceASpeciesBackToItselfAreRefused) {
         ASSERT_EQ(curve.messages.size(), 1u);
         EXPECT_EQ(curve.messages[0].rfind(c.says, 0), 0u) << curve.messages[0];
     }
+}
+
+// The accuracy settings resolve the run: tightened (finer boxes, shorter and more slowly
+// growing sub-steps after the jump), the step current of a DC plateau comes closer to
+// Cottrell (Z. Phys. Chem. 42 (1903) 385) than with the defaults, which already meet it.
+TEST(DigitalAccuracy, TighterSettingsBringTheStepCurrentCloserToCottrell) {
+    ParameterSet p = Reversible();
+    p.Technique = TechniqueId::kDc;
+    const MechanismTables mech = SchemeAB();
+    auto store = std::make_unique<CurveStore>();
+    digital_setup::BuildProgramme(p, mech, *store);
+    const DigitalScheme scheme = SchemeFrom(p, mech);
+    const PotentialProgramme programme = ProgrammeFrom(p);
+    auto plateauError = [&](const DigitalAccuracy& accuracy) {
+        SimulateAccurate(scheme, programme, *store, nullptr, accuracy);
+        return std::abs(store->W(store->NP, 1) / Cottrell(p, p.td) - 1.0);
+    };
+    const double coarse = plateauError(DigitalAccuracy{});
+    DigitalAccuracy tight;
+    tight.firstStepFraction /= 4.0;
+    tight.stepGrowth = 1.01;
+    tight.firstBox /= 4.0;
+    tight.gridExpansion = 1.01;
+    tight.extent = 8.0;
+    const double fine = plateauError(tight);
+    EXPECT_LT(coarse, 1e-3);
+    EXPECT_LT(fine, coarse / 4.0) << fine << " against " << coarse;
 }
 
 }  // namespace

@@ -19,7 +19,8 @@
 namespace quelm {
 
 // How finely the engine resolves space and time. The defaults meet the closed forms of the
-// cross-check suite; tests tighten them to show convergence.
+// cross-check suite; tests/digital_accuracy_test.cpp tightens them to show convergence (the
+// DC plateau against Cottrell: 4e-4 with the defaults, 3e-5 tightened).
 struct DigitalAccuracy {
     // Largest n f dE of one sub-step of a sweep (dimensionless potential change).
     double sweepStep = 0.1;

@@ -138,7 +138,7 @@ void MarquardtIteration(FitModel& model, FitState& state, FitProblem& problem) {
     ParamVector& step = state.step;
     const double exactFit = kExactFit * V;
 
-    // 1. Start of a fit: the sum at the starting point.
+    // Start of a fit: the sum at the starting point.
     if (FirstIteration) {
         for (int i = 1; i <= n; ++i) {
             trial[i] = x[i];
@@ -153,11 +153,11 @@ void MarquardtIteration(FitModel& model, FitState& state, FitProblem& problem) {
         FirstIteration = false;
     }
 
-    // 2. Jacobian.
+    // Jacobian.
     Table1<double, kMaxFitted> h{};
     Jacobian(model, state, n, m, h0, h);
 
-    // 3. Normal equations (upper triangle), frozen parameters.
+    // Normal equations (upper triangle), frozen parameters.
     NormalMatrix A{};
     Table1<double, kMaxFitted> g{};
     NormalEquations(state.jacobian, n, m, yobs, ycalc, A, g);
@@ -172,7 +172,7 @@ void MarquardtIteration(FitModel& model, FitState& state, FitProblem& problem) {
         }
     }
 
-    // 4, 5. Column scaling to a unit diagonal.
+    // Column scaling to a unit diagonal.
     for (int i = 1; i <= n; ++i) A(i, n + 2) = std::sqrt(A(i, i));
     for (int i = 1; i <= n; ++i) {
         const double si = A(i, n + 2);
@@ -183,7 +183,7 @@ void MarquardtIteration(FitModel& model, FitState& state, FitProblem& problem) {
         }
     }
 
-    // 6. First attempt without damping.
+    // First attempt without damping.
     EliminationMatrix B{};
     for (int i = 1; i <= n; ++i) {
         for (int j = 1; j <= n; ++j) B(i, j) = A(i, j);
@@ -193,14 +193,14 @@ void MarquardtIteration(FitModel& model, FitState& state, FitProblem& problem) {
     double trialSum = 0.0;
     double factor = kMinFactor;
     for (;;) {
-        // 7. Solve; the step in unscaled units.
+        // Solve; the step in unscaled units.
         Eliminate(n, B);
         for (int i = 1; i <= n; ++i) step[i] = Div(B(i, n + 1), A(i, n + 2));
 
-        // 8. Trial.
+        // Trial.
         TrialLeastSquare(model, n, m, trial, x, step, trialSum, ycalc, yobs, upper, lower);
 
-        // 9. Exact fit, judged on the sum before the step.
+        // Exact fit, judged on the sum before the step.
         if (S < exactFit) {
             ConvergenceFlag = -1;
             for (int i = 1; i <= n; ++i) x[i] = trial[i];
@@ -208,7 +208,7 @@ void MarquardtIteration(FitModel& model, FitState& state, FitProblem& problem) {
             return;
         }
 
-        // 10. Success, or damp and solve again.
+        // Success, or damp and solve again.
         const double r = Div(trialSum, S);
         factor = std::max(kMinFactor, std::min(r, kMaxFactor));
         if (S > trialSum) break;
@@ -224,12 +224,12 @@ void MarquardtIteration(FitModel& model, FitState& state, FitProblem& problem) {
         if (state.Lambda > kLambdaLimit) break;
     }
 
-    // 11. Bookkeeping.
+    // Bookkeeping.
     if (MarquardCount != 0) state.Lambda = state.Lambda / factor;
     const double rel = Div(S - trialSum, S + trialSum);
     ConvergenceFlag = rel < kConvergence ? -2 : 1;
 
-    // 12. Accept.
+    // Accept.
     for (int i = 1; i <= n; ++i) x[i] = trial[i];
     S = trialSum;
 }
