@@ -25,9 +25,10 @@ double ArrayMin(std::span<const double> a) {
 }
 
 void FindHalfWave(const CurveStore& store, ResultText& results) {
-    const int np = store.NP;
-    std::vector<double> a(static_cast<std::size_t>(np > 0 ? np : 0));
     for (int c = 1; c <= store.CurveCount; ++c) {
+        // Each curve over its own points and potentials.
+        const int np = CurvePoints(store, c);
+        std::vector<double> a(static_cast<std::size_t>(np > 0 ? np : 0));
         for (int i = 1; i <= np; ++i) a[static_cast<std::size_t>(i - 1)] = std::abs(store.Y(i, c));
         const double top = ArrayMax(a);
         const double bottom = ArrayMin(a);
@@ -38,7 +39,7 @@ void FindHalfWave(const CurveStore& store, ResultText& results) {
         for (int i = 1; i <= np; ++i) {
             const double rise = a[static_cast<std::size_t>(i - 1)] - bottom;
             if (0.95 * half <= rise && rise <= 1.05 * half) {
-                halfWave = store.X(i);
+                halfWave = CurveX(store, c, i);
                 break;
             }
         }

@@ -101,8 +101,8 @@ std::vector<FoundPeak> FindMeasuredPeaks(const CurveStore& store, int c, int fro
         }
         const int i = from + centre;
         const int next = i < to ? i + 1 : i - 1;
-        const double step = (i < to ? 1.0 : -1.0) * (store.X(next) - store.X(i));
-        const double e = store.X(i) + (middle - centre) * step;
+        const double step = (i < to ? 1.0 : -1.0) * (CurveX(store, c, next) - CurveX(store, c, i));
+        const double e = CurveX(store, c, i) + (middle - centre) * step;
         found.push_back({e, store.Y(i, c) < 0 ? -height : height});
         k = std::max(peakEnd, hi);
     }
@@ -124,7 +124,7 @@ void AnalyseCurve(int c, int first, int last, const CurveStore& store, const Par
     // The curve's own programme when the store knows it (an imported curve's turning point
     // is its own, not the last simulation's); otherwise the settings of the simulation.
     const CurveExperiment& own = store.Info(c).Experiment;
-    const bool knownProgramme = own.NP > 0 && own.NP == store.NP && own.ScanMode > 0;
+    const bool knownProgramme = own.NP > 0 && own.NP == CurvePoints(store, c) && own.ScanMode > 0;
     const double scanMode = knownProgramme ? own.ScanMode : params.ScanMode;
     const TechniqueId technique =
         knownProgramme && own.Technique ? *own.Technique : params.Technique;
@@ -150,7 +150,7 @@ void AnalyseCurve(int c, int first, int last, const CurveStore& store, const Par
     auto search = [&](int from, int to) {
         for (int i = from; i <= to; ++i) {
             if (!IsPeak(store, c, i, threshold)) continue;
-            if (!keep(store.X(i), store.Y(i, c))) return;
+            if (!keep(CurveX(store, c, i), store.Y(i, c))) return;
         }
     };
     // A measured curve is noisy and may be flat-topped: the smoothed search, branch by branch.
@@ -194,7 +194,7 @@ void AnalyseCurve(int c, int first, int last, const CurveStore& store, const Par
         const double hi = std::max(baseline->from, baseline->to);
         double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
         for (int i = from; i <= to; ++i) {
-            const double x = store.X(i);
+            const double x = CurveX(store, c, i);
             if (x < lo || x > hi) continue;
             const double y = store.Y(i, c);
             n += 1;
@@ -256,7 +256,10 @@ void FindPeaks(int first, int last, const CurveStore& store, const ParameterSet&
     try {
         peaks.Curves = 0;
         for (int c = 1; c <= store.CurveCount; ++c) {
-            AnalyseCurve(c, first, last, store, params, limits, peaks, results, baseline);
+            // A curve on its own potentials: the same margins at its own ends.
+            const int from = first - store.FirstPoint + CurveFirst(store, c);
+            const int to = last - store.LastPoint + CurveLast(store, c);
+            AnalyseCurve(c, from, to, store, params, limits, peaks, results, baseline);
             peaks.Curves = c;
         }
     } catch (const RunError& error) {

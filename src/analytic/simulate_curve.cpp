@@ -216,10 +216,21 @@ void SimulateCurve(const ParameterSet& params, const MechanismTables& mech, Curv
     const int curveCount = store.CurveCount;
     const int currentCurve = store.CurrentCurve;
     const int storedCurveCount = store.StoredCurveCount;
+    // The shared axis as the curves kept beside the new one (Overlap) were made on: they keep
+    // it as their own once the new programme replaces it, and a failed run puts it back.
+    const std::vector<double> before = SharedPotentials(store);
+    const int np = store.NP, pointsPerSweep = store.PointsPerSweep, scanSign = store.ScanSign;
+    const int firstPoint = store.FirstPoint, lastPoint = store.LastPoint;
     auto restoreSlot = [&] {
         store.CurveCount = curveCount;
         store.CurrentCurve = currentCurve;
         store.StoredCurveCount = storedCurveCount;
+        for (int k = 1; k <= np; ++k) store.X(k) = before[static_cast<std::size_t>(k - 1)];
+        store.NP = np;
+        store.PointsPerSweep = pointsPerSweep;
+        store.ScanSign = scanSign;
+        store.FirstPoint = firstPoint;
+        store.LastPoint = lastPoint;
     };
     bool wroteCurve = false;
     try {
@@ -262,6 +273,7 @@ void SimulateCurve(const ParameterSet& params, const MechanismTables& mech, Curv
             "simulated", SimulatedExperiment(params, store), {}, {}, false};
         store.FirstPoint = 1;
         store.LastPoint = store.NP;
+        KeepOwnPotentials(store, store.CurrentCurve, before, 0.0);
         wroteCurve = true;
 
         if (services.convertOutputQuantity) services.convertOutputQuantity(store);

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,22 +42,29 @@ void ScaleColumn(int NP, double factor, Cell cell) {
 struct Transform {
     const char* item;
     const char* caption;
-    void (*apply)(CurveStore& store);
+    // On the curve's own potentials X and its points 1..NP.
+    void (*apply)(const AbscissaTable& X, CurveStore& store, int NP);
 };
 
 const Transform kTransforms[] = {
     {"mnuSemi", "Semi-differentiate",
-     [](CurveStore& st) { SemiDifferentiate(st.X, st.Y, st.NP, st.CurrentCurve); }},
+     [](const AbscissaTable& X, CurveStore& st, int NP) {
+         SemiDifferentiate(X, st.Y, NP, st.CurrentCurve);
+     }},
     // The caption as users know it, spelling kept: docs/naming.md.
     {"mnuSemiInte", "Semi-intergrate",
-     [](CurveStore& st) {
-         Integrate(st.X, st.Y, st.NP, st.CurrentCurve);
-         SemiDifferentiate(st.X, st.Y, st.NP, st.CurrentCurve);
+     [](const AbscissaTable& X, CurveStore& st, int NP) {
+         Integrate(X, st.Y, NP, st.CurrentCurve);
+         SemiDifferentiate(X, st.Y, NP, st.CurrentCurve);
      }},
     {"mnuDerivative", "Differentiate",
-     [](CurveStore& st) { Differentiate(st.X, st.Y, st.NP, st.CurrentCurve); }},
+     [](const AbscissaTable& X, CurveStore& st, int NP) {
+         Differentiate(X, st.Y, NP, st.CurrentCurve);
+     }},
     {"mnuIntegral", "Integrate",
-     [](CurveStore& st) { Integrate(st.X, st.Y, st.NP, st.CurrentCurve); }},
+     [](const AbscissaTable& X, CurveStore& st, int NP) {
+         Integrate(X, st.Y, NP, st.CurrentCurve);
+     }},
 };
 
 // Runs a command that changes the curves in place: a failure is shown under the command's
@@ -86,7 +95,16 @@ void RegisterCurveCommands(ProgramState& state) {
                 std::vector<double> before;
                 for (int i = 0; i <= kMaxPoints; ++i) before.push_back(store.Y(i, c));
                 try {
-                    k.apply(store);
+                    const std::vector<double>& own = store.Info(c).OwnX;
+                    if (own.empty()) {
+                        k.apply(store.X, store, store.NP);
+                    } else {
+                        // A curve kept beside a later programme: its own potentials.
+                        auto x = std::make_unique<AbscissaTable>();
+                        const int n = std::min(static_cast<int>(own.size()), kMaxPoints);
+                        for (int i = 1; i <= n; ++i) (*x)(i) = own[static_cast<std::size_t>(i - 1)];
+                        k.apply(*x, store, n);
+                    }
                 } catch (const RunError&) {
                     for (std::size_t i = 0; i < before.size(); ++i)
                         store.Y(static_cast<int>(i), c) = before[i];
@@ -101,7 +119,17 @@ void RegisterCurveCommands(ProgramState& state) {
         s->RegisterCommand(k.item, [s, k] {
             ChangeCurves(*s, k.caption, [s, k] {
                 CurveStore& store = *s->store;
+                // Every curve's potentials, the shared axis and those kept by a curve of an
+                // earlier programme, all checked before any is written.
+                std::vector<std::vector<double>> own;
+                for (int c = 1; c <= store.CurveCount; ++c) {
+                    own.push_back(store.Info(c).OwnX);
+                    ScaleColumn(static_cast<int>(own.back().size()), k.factor,
+                                [&](int i) -> double& { return own.back()[std::size_t(i - 1)]; });
+                }
                 ScaleColumn(store.NP, k.factor, [&](int i) -> double& { return store.X(i); });
+                for (int c = 1; c <= store.CurveCount; ++c)
+                    store.Info(c).OwnX = std::move(own[std::size_t(c - 1)]);
             });
         });
     }
@@ -110,7 +138,8 @@ void RegisterCurveCommands(ProgramState& state) {
             ChangeCurves(*s, k.caption, [s, k] {
                 CurveStore& store = *s->store;
                 const int c = store.CurrentCurve;
-                ScaleColumn(store.NP, k.factor, [&](int i) -> double& { return store.Y(i, c); });
+                ScaleColumn(CurvePoints(store, c), k.factor,
+                            [&](int i) -> double& { return store.Y(i, c); });
                 if (c == store.WorkCurve) store.WorkCurve = 0;  // as after a transform
             });
         });

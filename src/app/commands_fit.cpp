@@ -124,7 +124,7 @@ bool GlobalFitOfMeasuredCurves(ProgramState& state, FitRun& run, int threads, Pr
             notes.push_back("Curve " + std::to_string(j + 1) + " (" + info.Name +
                             "): the file gives no scan rate; v = " +
                             NumberText(programme.ScanRate) + " V/s of the Instrument dialog is used.");
-        const int points = info.OwnX.empty() ? store.NP : static_cast<int>(info.OwnX.size());
+        const int points = CurvePoints(store, c);
         for (int k = 1; k <= points; ++k) curve.y.push_back(store.Y(k, c));
         curves.push_back(std::move(curve));
     }
@@ -148,7 +148,7 @@ bool GlobalFitOfMeasuredCurves(ProgramState& state, FitRun& run, int threads, Pr
     for (int j = 1; j <= k; ++j) {
         const int from = columns[static_cast<std::size_t>(j - 1)];
         if (from == j) continue;
-        for (int i = 1; i <= store.NP; ++i) store.Y(i, j) = before->Y(i, from);
+        for (int i = 1; i <= CurvePoints(*before, from); ++i) store.Y(i, j) = before->Y(i, from);
         store.Origin(j) = before->Origin(from);
         store.Info(j) = before->Info(from);
     }

@@ -31,17 +31,9 @@ bool ImportMeasuredCurve(ProgramState& s, const DataTable& table, const CurveCho
 
     // Curves kept beside the new one (Overlap) keep the potentials they were recorded on
     // when the shared axis changes under them.
-    std::vector<double> oldX;
-    for (int k = 1; k <= store.NP; ++k) oldX.push_back(store.X(k));
+    const std::vector<double> oldX = SharedPotentials(store);
     SelectCurveSlot(store, s.params.FitMode, s.formOption.overlap.Value());
     const int column = store.StoredCurveCount;
-    bool sameAxis = store.NP == np;
-    for (int k = 1; k <= np && sameAxis; ++k)
-        sameAxis = std::fabs(store.X(k) - m.x[static_cast<std::size_t>(k - 1)]) <= 0.5 * x.Estep;
-    for (int c = 1; c < column; ++c)
-        if (!sameAxis && store.Origin(c) != CurveOrigin::kNone && store.Info(c).OwnX.empty())
-            store.Info(c).OwnX = oldX;
-
     for (int k = 1; k <= np; ++k) {
         store.X(k) = m.x[static_cast<std::size_t>(k - 1)];
         store.Y(k, column) = m.y[static_cast<std::size_t>(k - 1)];
@@ -49,6 +41,7 @@ bool ImportMeasuredCurve(ProgramState& s, const DataTable& table, const CurveCho
     store.NP = np;
     store.FirstPoint = 1;
     store.LastPoint = np;
+    KeepOwnPotentials(store, column, oldX, 0.5 * x.Estep);
     store.PointsPerSweep = x.PointsPerSweep;
     store.ScanSign = x.Eend > x.Estart ? 1 : -1;
     store.Origin(column) = CurveOrigin::kImported;

@@ -43,14 +43,22 @@ struct Axes {
 // Automatic limits: x over the points shown, y over every curve and never above 0 nor
 // below 0 at its ends (the range always reaches the zero line).
 void AutoRanges(const CurveStore& store, bool xAuto, bool yAuto, PlotLimits& lim) {
-    const int first = store.FirstPoint;
-    const int last = store.LastPoint;
     if (xAuto) {
+        // The shared axis, and the own potentials of every curve shown that keeps them.
+        const int first = store.FirstPoint;
+        const int last = store.LastPoint;
         lim.Xmax = store.X(first);
         lim.Xmin = store.X(last);
         for (int i = first; i <= last; ++i) {
             if (store.X(i) > lim.Xmax) lim.Xmax = store.X(i);
             if (store.X(i) < lim.Xmin) lim.Xmin = store.X(i);
+        }
+        for (int c = 1; c <= store.CurveCount; ++c) {
+            if (store.Info(c).Hidden || store.Info(c).OwnX.empty()) continue;
+            for (double x : store.Info(c).OwnX) {
+                lim.Xmax = std::max(lim.Xmax, x);
+                lim.Xmin = std::min(lim.Xmin, x);
+            }
         }
     }
     if (yAuto) {
@@ -58,7 +66,7 @@ void AutoRanges(const CurveStore& store, bool xAuto, bool yAuto, PlotLimits& lim
         lim.Ymin = 0.0;
         for (int c = 1; c <= store.CurveCount; ++c) {
             if (store.Info(c).Hidden) continue;  // the axis fits the curves shown
-            for (int i = first; i <= last; ++i) {
+            for (int i = CurveFirst(store, c); i <= CurveLast(store, c); ++i) {
                 if (store.Y(i, c) > lim.Ymax) lim.Ymax = store.Y(i, c);
                 if (store.Y(i, c) < lim.Ymin) lim.Ymin = store.Y(i, c);
             }
@@ -113,29 +121,31 @@ void DrawFrame(const Axes& a, const std::string& quantity, double left, double t
 // ranges centred on the points, or a polyline from a dot at the first point.
 void DrawCurves(const CurveStore& store, const PlotSettings& settings, const Axes& a,
                 DrawingSurface& surface) {
-    const int first = store.FirstPoint;
-    const int last = store.LastPoint;
     for (int c = 1; c <= store.CurveCount; ++c) {
         if (store.Info(c).Hidden) continue;
+        // Each curve on its own potentials, whatever came after it.
+        const int first = CurveFirst(store, c);
+        const int last = CurveLast(store, c);
+        auto x = [&](int i) { return CurveX(store, c, i); };
         surface.SetInk(Ink::kCurve, c);
         switch (settings.LineStyle(c)) {
             case CurveStyle::kDots:
-                for (int i = first; i <= last; ++i) surface.Pixel(store.X(i), store.Y(i, c));
+                for (int i = first; i <= last; ++i) surface.Pixel(x(i), store.Y(i, c));
                 break;
             case CurveStyle::kSquares: {
                 const double dx = 0.01 * a.xRange;
                 const double dy = 0.01 * a.yRange;
                 for (int i = first; i <= last; ++i) {
-                    const double x1 = store.X(i) - 0.005 * a.xRange;
+                    const double x1 = x(i) - 0.005 * a.xRange;
                     const double y1 = store.Y(i, c) - 0.005 * a.yRange;
                     surface.Rectangle(x1, y1, x1 + dx, y1 + dy);
                 }
                 break;
             }
             case CurveStyle::kLine:
-                if (first <= last) surface.Pixel(store.X(first), store.Y(first, c));
+                if (first <= last) surface.Pixel(x(first), store.Y(first, c));
                 for (int i = first + 1; i <= last; ++i)
-                    surface.Line(store.X(i - 1), store.Y(i - 1, c), store.X(i), store.Y(i, c));
+                    surface.Line(x(i - 1), store.Y(i - 1, c), x(i), store.Y(i, c));
                 break;
             case CurveStyle::kNone:
                 break;

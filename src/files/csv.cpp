@@ -167,6 +167,8 @@ bool ImportCurve(CurveStore& store, const ImportContext& context) {
     const std::string drop =
         SlotDropQuestion(store, context.fitMode, context.overlap, "Import");
     if (!drop.empty() && !context.messageBox.Ask(drop)) return false;  // No: nothing is read
+    // The curves kept beside the new one (Overlap) keep their own potentials.
+    const std::vector<double> before = SharedPotentials(store);
     SelectCurveSlot(store, context.fitMode, context.overlap);
     const int column = store.StoredCurveCount;
     for (int k = 1; k <= count; ++k) {
@@ -176,6 +178,7 @@ bool ImportCurve(CurveStore& store, const ImportContext& context) {
     store.NP = count;
     store.FirstPoint = 1;
     store.LastPoint = count;
+    KeepOwnPotentials(store, column, before, 0.0);
     store.Origin(column) = CurveOrigin::kImported;
     std::vector<double> potentials;
     for (int k = 1; k <= count; ++k) potentials.push_back(store.X(k));
@@ -195,8 +198,9 @@ void ExportCurve(const CurveStore& store, FileDialog& fileDialog, MessageBox& me
     if (path.empty()) return;
     std::string content;
     try {
-        for (int i = store.FirstPoint; i <= store.LastPoint; ++i)
-            content += CsvLine(store.X(i), store.Y(i, store.CurrentCurve));
+        const int c = store.CurrentCurve;
+        for (int i = CurveFirst(store, c); i <= CurveLast(store, c); ++i)
+            content += CsvLine(CurveX(store, c, i), store.Y(i, c));
     } catch (const RunError& error) {
         // an index beyond the store: nothing is written
         messages.Show(WriteErrorMessage("Export", path, error.Description()));

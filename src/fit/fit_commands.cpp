@@ -134,7 +134,9 @@ std::string TerminationText(const FitSummary& summary, const FitVector& vector) 
 
 void ResetCurves(CurveStore& store, bool overlap) {
     if (overlap) return;
-    for (int k = 1; k <= store.NP; ++k) store.Y(k, 1) = store.Y(k, store.CurrentCurve);
+    // Every point of the curve, on its own potentials when it keeps them (they go with Info).
+    const int points = CurvePoints(store, store.CurrentCurve);
+    for (int k = 1; k <= points; ++k) store.Y(k, 1) = store.Y(k, store.CurrentCurve);
     store.Origin(1) = store.Origin(store.CurrentCurve);
     store.Info(1) = store.Info(store.CurrentCurve);
     store.CurveCount = store.StoredCurveCount = store.CurrentCurve = 1;

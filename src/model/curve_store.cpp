@@ -68,6 +68,46 @@ int CurvePoints(const CurveStore& store, int curve) {
     return own.empty() ? store.NP : static_cast<int>(own.size());
 }
 
+int CurveFirst(const CurveStore& store, int curve) {
+    return store.Info(curve).OwnX.empty() ? store.FirstPoint : 1;
+}
+
+int CurveLast(const CurveStore& store, int curve) {
+    const std::vector<double>& own = store.Info(curve).OwnX;
+    return own.empty() ? store.LastPoint : static_cast<int>(own.size());
+}
+
+std::vector<double> SharedPotentials(const CurveStore& store) {
+    std::vector<double> x;
+    x.reserve(static_cast<std::size_t>(std::max(store.NP, 0)));
+    for (int k = 1; k <= store.NP; ++k) x.push_back(store.X(k));
+    return x;
+}
+
+namespace {
+bool SameAxis(const CurveStore& store, const std::vector<double>& x, double tolerance) {
+    if (static_cast<int>(x.size()) != store.NP) return false;
+    for (int k = 1; k <= store.NP; ++k)
+        if (!(std::fabs(store.X(k) - x[static_cast<std::size_t>(k - 1)]) <= tolerance))
+            return false;
+    return true;
+}
+}  // namespace
+
+void KeepOwnPotentials(CurveStore& store, int column, const std::vector<double>& before,
+                       double tolerance) {
+    const bool unchanged = SameAxis(store, before, tolerance);
+    for (int c = 1; c <= store.CurveCount; ++c) {
+        if (c == column || store.Origin(c) == CurveOrigin::kNone) continue;
+        std::vector<double>& own = store.Info(c).OwnX;
+        if (own.empty()) {
+            if (!unchanged) own = before;
+        } else if (SameAxis(store, own, 0.0)) {
+            own.clear();
+        }
+    }
+}
+
 CurveExperiment SimulatedExperiment(const ParameterSet& params, const CurveStore& store) {
     CurveExperiment e;
     e.Technique = params.Technique;

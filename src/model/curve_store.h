@@ -92,6 +92,29 @@ bool RemoveCurve(CurveStore& store, int curve);
 // The points of curve `curve`: its own potentials' count, or NP on the shared axis.
 int CurvePoints(const CurveStore& store, int curve);
 
+// The potential of point i (1..CurvePoints) of curve `curve`: its own when it keeps them, else
+// the shared X(i). Every command that reads a curve against its potentials goes through this,
+// so a curve drawn, analysed, transformed or written keeps the programme it was made with.
+inline double CurveX(const CurveStore& store, int curve, int i) {
+    const std::vector<double>& own = store.Info(curve).OwnX;
+    return own.empty() ? store.X(i) : own[static_cast<std::size_t>(i - 1)];
+}
+
+// The first and the last point of curve `curve` the commands work on: FirstPoint..LastPoint on
+// the shared axis, all of its own potentials otherwise.
+int CurveFirst(const CurveStore& store, int curve);
+int CurveLast(const CurveStore& store, int curve);
+
+// The shared axis X(1..NP) as it is now, to hand to KeepOwnPotentials once it has changed.
+std::vector<double> SharedPotentials(const CurveStore& store);
+
+// After a new curve in column `column` brought its own shared axis: every other curve still in
+// the store (1..CurveCount) that lay on the axis `before` keeps those potentials as its own,
+// unless the new axis matches them point for point within `tolerance` (V). A curve that keeps
+// its own potentials and now matches the shared axis gives them up.
+void KeepOwnPotentials(CurveStore& store, int column, const std::vector<double>& before,
+                       double tolerance);
+
 // The programme of the curve just simulated from `params` into `store` (NP, PointsPerSweep
 // and X as the simulator left them; the vertex is the potential of the turning point).
 CurveExperiment SimulatedExperiment(const ParameterSet& params, const CurveStore& store);
