@@ -91,7 +91,7 @@ TEST_F(Batch, ScriptErrorsStopWithTheirLineAndExitTwo) {
         // Found when the statement runs.
         {"file nothere.csv\nrun mnuImport\n", 1, "no such file: nothere.csv"},
         {"run mnuSimulate\nrun mnuExport\n", 2, "mnuExport asks for a file name"},
-        {"file no/folder.csv\nrun mnuSimulate\nrun mnuExport\n", 1, "no such folder"},
+        {"run mnuSimulate\nfile no/folder.csv\nrun mnuExport\n", 2, "no such folder"},
         {"run mnuFindPeak\n", 1, "mnuFindPeak is disabled now"},
         {"run mnuTheoPeak\n", 1, "clear FormMech.CheckDigital"},
     };
@@ -168,13 +168,15 @@ TEST_F(Batch, ResultLinesAndMessagesArePrintedAsTheyHappen) {
 }
 
 TEST_F(Batch, FileAnswersTheNextDialogAndPlotWritesTheSvg) {
-    ASSERT_EQ(RunScript("file first.csv\n"
-                        "file second.csv\n"
-                        "set FormMech.CheckDigital = 0\n"
+    ASSERT_EQ(RunScript("set FormMech.CheckDigital = 0\n"
                         "run mnuSimulate\n"
+                        "file first.csv\n"
                         "run mnuExport\n"
                         "set FormIns.Estep = 0.01\n"
                         "run mnuSimulate\n"
+                        "# a comment between the answer and its statement\n"
+                        "file second.csv\n"
+                        "\n"
                         "run mnuExport\n"
                         "plot plot.svg\n"),
               0)
@@ -187,6 +189,51 @@ TEST_F(Batch, FileAnswersTheNextDialogAndPlotWritesTheSvg) {
     EXPECT_EQ(lines("second.csv"), 61);
     EXPECT_EQ(Read("plot.svg").rfind("<?xml", 0), 0u);
     EXPECT_NE(Read("plot.svg").find("</svg>"), std::string::npos);
+}
+
+// A file line answers a dialog of the next statement only. Before, an answer the next
+// statement did not take waited for a later dialog: "file DATA, run mnuImportData, run
+// mnuExport" overwrote DATA with one point; a missing file through a click said nothing.
+TEST_F(Batch, AFileAnswerThatTheNextStatementDoesNotTakeStopsTheScript) {
+    const std::string data = "0.1,1e-6\n0.2,2e-6\n0.3,3e-6\n";
+    ASSERT_EQ(mkfifo((folder_ / "pipe.csv").c_str(), 0600), 0);
+    fs::create_directory(folder_ / "folder.csv");
+    const std::string simulate = "set FormMech.CheckDigital = 0\nrun mnuSimulate\n";
+    const struct {
+        std::string script;
+        int line;
+        std::string says;
+    } cases[] = {
+        {"file data.csv\nrun mnuImportData\nrun mnuExport\n", 1,
+         "file data.csv was not taken by the next statement (line 2, run mnuImportData): a file "
+         "line answers a file dialog of the next statement only"},
+        {simulate + "file out.csv\nfile data.csv\nrun mnuExport\n", 4,
+         "file data.csv was not taken by the next statement (line 5, run mnuExport)"},
+        {simulate + "file data.csv\n", 3,
+         "file data.csv answers no file dialog: no statement follows it"},
+        {"run mnuImportData\nfile missing.txt\nclick FormImport.cmdBrowse\n", 2,
+         "no such file: missing.txt"},
+        {"run mnuImportData\nfile pipe.csv\nclick FormImport.cmdBrowse\n", 2,
+         "pipe.csv is a FIFO (named pipe), not a regular file"},
+        {"run mnuImportData\nfile folder.csv\nclick FormImport.cmdBrowse\n", 2,
+         "folder.csv is a folder, not a regular file"},
+        {"run mnuImportData\nclick FormImport.cmdBrowse\n", 2,
+         "click FormImport.cmdBrowse asks for a file name: give it with a file line just before "
+         "it"},
+    };
+    for (const auto& c : cases) {
+        { std::ofstream("data.csv", std::ios::binary) << data; }
+        EXPECT_EQ(RunScript(c.script), 2) << c.script;  // at once: the FIFO does not block
+        const std::string where = "quelm-batch: script.qbs:" + std::to_string(c.line) + ": ";
+        EXPECT_EQ(err.str().rfind(where + c.says, 0), 0u) << c.script << err.str();
+        EXPECT_EQ(Read("data.csv"), data) << c.script;  // never overwritten
+    }
+    // The answer just before the click that opens the dialog is taken.
+    EXPECT_EQ(RunScript("run mnuImportData\nfile data.csv\nclick FormImport.cmdBrowse\n"
+                        "show FormImport.txtFile\n"),
+              0)
+        << err.str();
+    EXPECT_NE(out.str().find("FormImport.txtFile = data.csv"), std::string::npos) << out.str();
 }
 
 TEST_F(Batch, TheReadmeExampleSimulatesExportsPlotsAndFindsThePeaks) {

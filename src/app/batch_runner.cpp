@@ -71,9 +71,11 @@ class BatchRunner::Messages : public MessageBox {
     std::function<void(const std::string&)>& print_;
 };
 
-// The file dialogs take the names of the script's `file` lines in order. A name to open must
-// be an existing file and a name to save must lie in an existing folder; otherwise, and when
-// no name was given, the dialog is cancelled and the fault stops the script.
+// The file dialogs take the names of the script's `file` lines in order; the lines just
+// before a statement answer that statement's dialogs only (BatchRunner::Run). A name to open
+// must be an existing regular file and a name to save must lie in an existing folder;
+// otherwise, and when no name was given, the dialog is cancelled and the fault stops the
+// script.
 class BatchRunner::Files : public FileDialog {
   public:
     struct Answer {
@@ -84,6 +86,11 @@ class BatchRunner::Files : public FileDialog {
     std::string OpenFileName(const std::string&) override {
         if (!Take()) return {};
         std::error_code ec;
+        if (const std::optional<std::string> kind = SpecialFileKind(current_.path)) {
+            fault =
+                ScriptFault{current_.line, current_.path + " is " + *kind + ", not a regular file"};
+            return {};
+        }
         if (!fs::is_regular_file(current_.path, ec)) {
             fault = ScriptFault{current_.line, "no such file: " + current_.path};
             return {};
@@ -298,14 +305,7 @@ std::optional<ScriptFault> BatchRunner::Execute(const Statement& s) {
                 return ScriptFault{s.line,
                                    s.target + " is disabled now" + DisabledReason(s.target)};
             state_->RunCommand(s.target);
-            if (!files_->fault) return std::nullopt;
-            ScriptFault fault = *files_->fault;
-            files_->fault.reset();
-            if (fault.line == 0)
-                fault = {s.line, s.target +
-                                     " asks for a file name: give it with a file line before "
-                                     "the run"};
-            return fault;
+            return std::nullopt;
         }
     }
     return std::nullopt;
@@ -328,13 +328,69 @@ std::optional<ScriptFault> BatchRunner::ApplySetting(std::string_view assignment
     return Execute(statement);
 }
 
+namespace {
+
+std::string StatementText(const Statement& s) {
+    switch (s.kind) {
+        case Statement::Kind::kSet:
+            return "set " + s.target;
+        case Statement::Kind::kClick:
+            return "click " + s.target;
+        case Statement::Kind::kFile:
+            return "file " + s.target;
+        case Statement::Kind::kRun:
+            return "run " + s.target;
+        case Statement::Kind::kPlot:
+            return "plot " + s.target;
+        case Statement::Kind::kShow:
+            return "show " + s.target;
+        case Statement::Kind::kResults:
+            return "results " + s.target;
+    }
+    return s.target;
+}
+
+}  // namespace
+
+// A `file` line answers a file dialog of the next statement only: an answer left over after
+// it would otherwise be taken by a later command's dialog, where a save would overwrite the
+// file that was meant to be read.
 std::optional<ScriptFault> BatchRunner::Run() {
     for (const Statement& statement : statements_) {
         currentLine_ = statement.line;
         const int shownBefore = messages_->shown;
         if (auto fault = Execute(statement)) return fault;
+        if (statement.kind != Statement::Kind::kFile) {
+            if (files_->fault) {
+                ScriptFault fault = *files_->fault;
+                files_->fault.reset();
+                files_->answers.clear();
+                if (fault.line == 0)
+                    fault = {statement.line,
+                             StatementText(statement) +
+                                 " asks for a file name: give it with a file line just before "
+                                 "it"};
+                return fault;
+            }
+            if (!files_->answers.empty()) {
+                const auto unused = files_->answers.front();
+                files_->answers.clear();
+                return ScriptFault{
+                    unused.line,
+                    "file " + unused.path + " was not taken by the next statement (line " +
+                        std::to_string(statement.line) + ", " + StatementText(statement) +
+                        "): a file line answers a file dialog of the next statement "
+                        "only"};
+            }
+        }
         if (messages_->shown != shownBefore) failedLines_.push_back(statement.line);
         if (host_->exited) break;
+    }
+    if (!files_->answers.empty() && !host_->exited) {
+        const auto unused = files_->answers.front();
+        files_->answers.clear();
+        return ScriptFault{unused.line, "file " + unused.path +
+                                            " answers no file dialog: no statement follows it"};
     }
     return std::nullopt;
 }
@@ -357,7 +413,10 @@ Statements:
                                (set FormExpr.CheckFitted(7) = 1)
   click Form.Control(I)        click a check box (flips it), an option or a button
                                (click FormMech.CheckDigital, click FormExpr.cmdOK)
-  file NAME                    answer the next file dialog with NAME
+  file NAME                    answer a file dialog of the next statement with NAME;
+                               put it just before the run or click that opens the dialog
+                               (an answer the next statement does not take, or a name to
+                               open that is not a regular file, stops the script)
   run mnuItem                  run a menu command by its item name
                                (run mnuSimulate, run mnuExport, run mnuFindPeak)
   plot NAME                    write the plot as an SVG picture
