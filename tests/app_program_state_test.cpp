@@ -39,7 +39,8 @@ TEST(SimulateCommand, RejectedTransferAbandonsTheCommand) {
     s.formIns.V.SetText("0.01 V/s");
     ASSERT_TRUE(s.RunCommand("mnuSimulate"));
     EXPECT_FALSE(simulated);
-    EXPECT_EQ(f.log.messages, std::vector<std::string>{kScanRateNotNumber});
+    EXPECT_EQ(f.log.messages, std::vector<std::string>{
+                                  "Error: the scan rate v (V/s) is not a number: \"0.01 V/s\"."});
     EXPECT_FALSE(s.menuBar.Enabled("mnuDisplay") || s.menuBar.Enabled("mnuData"));
     EXPECT_FALSE(s.params.ElapsedTime.has_value());
     EXPECT_FALSE(f.cursor.waiting);

@@ -160,7 +160,7 @@ TEST_F(Batch, ResultLinesAndMessagesArePrintedAsTheyHappen) {
               3);  // the script goes on after the refused Simulate, and says it failed
     EXPECT_EQ(OutLines(),
               (std::vector<std::string>{
-                  "Message: Error: the scan rate v (V/s) is not a number.", "Curve Number is  1 ",
+                  "Message: Error: the scan rate v (V/s) is not a number: \"fast\".", "Curve Number is  1 ",
                   "FormIns.V = 0.01",  // and nothing after mnuExit
               }));
     EXPECT_EQ(err.str(),

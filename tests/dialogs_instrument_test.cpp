@@ -62,8 +62,17 @@ TEST(FormIns, RejectedConfirmationChangesNothing) {
         const char* message;
     };
     const Case cases[] = {
-        {"Estep", "5 mV", kStepNotNumber},       {"Estep", "", kStepNotNumber},
-        {"V", "fast", kScanRateNotNumber},       {"txttemp", "-273.14", kTemperatureTooLow},
+        {"Estep", "5 mV", "Error: the potential step E step (V) is not a number: \"5 mV\"."},
+        {"Estep", "2,5",
+         "Error: the potential step E step (V) is not a number: \"2,5\" (a decimal comma is the "
+         "likely cause: write 2.5 with a point)."},
+        {"Estep", "", "Error: the potential step E step (V) is empty."},
+        {"Estep", "1e309",
+         "Error: the potential step E step (V) is too large a number: \"1e309\" (the largest "
+         "number the program holds is about 1.8E+308)."},
+        {"V", "abc", "Error: the scan rate v (V/s) is not a number: \"abc\"."},
+        {"V", "", "Error: the scan rate v (V/s) is empty."},
+        {"txttemp", "-273.14", kTemperatureTooLow},
         {"txttemp", "-300", kTemperatureTooLow},
     };
     for (const Case& c : cases) {
@@ -87,6 +96,26 @@ TEST(FormIns, RejectedConfirmationChangesNothing) {
         // The whole transfer is rejected the same way.
         EXPECT_FALSE(f.state.TransferParameters());
     }
+}
+
+// Typed a key at a time as the window sends it: t drop follows E step / v while they read as
+// numbers, and a text that does not ("2,5" after the "2" that made t drop 200) leaves t drop
+// as it was before the typing.
+TEST(FormIns, DropTimeFollowsOnlyNumbers) {
+    Fixture f;
+    f.ins.Estep.SetText(".005");
+    f.ins.V.SetText(".01");
+    ASSERT_EQ(f.ins.td.Text(), ".5");
+    for (const char* typed : {"2", "2,", "2,5"}) f.ins.Estep.SetText(typed);
+    EXPECT_EQ(f.ins.td.Text(), ".5");
+    for (const char* typed : {"", ".", ".0", ".00", ".002"}) f.ins.Estep.SetText(typed);
+    EXPECT_EQ(f.ins.td.Text(), ".2");
+    for (const char* typed : {".0", ".02", ".02x"}) f.ins.V.SetText(typed);
+    EXPECT_EQ(f.ins.td.Text(), ".2");
+    // A value the program writes shows in its short form and keeps its full value.
+    f.ins.V.SetText(".0003");
+    EXPECT_EQ(f.ins.td.Text(), "6.66666666666667");
+    EXPECT_EQ(f.ins.td.Shown(), "6.66667");
 }
 
 TEST(FormIns, AreaAndVolumeByGeometry) {

@@ -395,6 +395,11 @@ TEST(FitProgram, ReportGivesUncertaintiesByNameAndApplyTakesTheFittedValuesOver)
     EXPECT_NEAR(ReadNumber(s.formExpr.Eze(1).Text()), kGenerating.E0, 1e-5);
     EXPECT_NEAR(ReadNumber(s.formExpr.ks(1).Text()) / kGenerating.ks, 1.0, 1e-3);
     EXPECT_NEAR(ReadNumber(s.formExpr.C(1).Text()) / kGenerating.C, 1.0, 1e-4);
+    // It says what it changed, and the fields show the values in six digits at most.
+    EXPECT_EQ(lines.back().find("Apply Fitted Values: C(1) "), 0u) << lines.back();
+    EXPECT_NE(lines.back().find(", ks(1) "), std::string::npos) << lines.back();
+    EXPECT_EQ(s.formExpr.ks(1).Shown(), FieldNumberText(ReadNumber(s.formExpr.ks(1).Text())));
+    EXPECT_LE(s.formExpr.ks(1).Shown().size(), 12u);
     // The next fit starts there and is done at once.
     ASSERT_TRUE(s.RunCommand("mnuAutoFit"));
     EXPECT_LT(find("Termination: exact fit"), lines.size());

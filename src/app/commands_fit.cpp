@@ -51,29 +51,40 @@ bool ApplyFittedValues(ProgramState& state, const FitRun& run) {
         return false;
     }
     FormExpr& e = state.formExpr;
+    std::string changed;
     for (int i = 1; i <= run.vector.NumFitted; ++i) {
         const int code = run.vector.FitCode[i];
-        const std::string text = NumberText(run.vector.x[i]);
+        TextBox* box = nullptr;
         if (code >= kSlotConcentration && code < kSlotKs) {
-            e.C(code).SetText(text);
+            box = &e.C(code);
         } else if (code >= kSlotKs && code < kSlotAlpha) {
-            e.ks(code - kSlotKs + 1).SetText(text);
+            box = &e.ks(code - kSlotKs + 1);
         } else if (code >= kSlotAlpha && code < kSlotE0) {
-            e.alph(code - kSlotAlpha + 1).SetText(text);
+            box = &e.alph(code - kSlotAlpha + 1);
         } else if (code >= kSlotE0 && code < kSlotKf) {
-            e.Eze(code - kSlotE0 + 1).SetText(text);
+            box = &e.Eze(code - kSlotE0 + 1);
         } else if (code >= kSlotKf && code < kSlotKb) {
-            e.kf(code - kSlotKf + 1).SetText(text);
+            box = &e.kf(code - kSlotKf + 1);
         } else if (code >= kSlotKb && code <= kEarlierFitSlots) {
-            e.kb(code - kSlotKb + 1).SetText(text);
+            box = &e.kb(code - kSlotKb + 1);
         } else if (code >= kSlotD && code < kSlotRu) {
-            e.D(code - kSlotD + 1).SetText(text);
+            box = &e.D(code - kSlotD + 1);
         } else if (code == kSlotRu) {
-            state.formIns.txtRu.SetText(text);
+            box = &state.formIns.txtRu;
         } else if (code == kSlotCd) {
-            state.formIns.Cdl.SetText(text);
+            box = &state.formIns.Cdl;
         }
+        if (!box) continue;
+        const std::string was = box->Shown();
+        box->SetNumber(run.vector.x[i]);
+        changed += (changed.empty() ? " " : ", ") + FitCodeName(code) + " " + was + " -> " +
+                   box->Shown();
     }
+    // What changed, in the Result window (the status bar says the command finished).
+    state.resultText.PrintResults({PrintItem::Text(
+        changed.empty() ? std::string("Apply Fitted Values: no field changed.")
+                        : "Apply Fitted Values:" + changed + ".")});
+    state.resultText.ShowResults();
     return true;
 }
 

@@ -51,12 +51,12 @@ bool ImportMeasuredCurve(ProgramState& s, const DataTable& table, const CurveCho
 
     // The experiment into the Instrument dialog, as the next transfer will read it.
     FormIns& ins = s.formIns;
-    ins.Estart.SetText(NumberText(x.Estart));
-    ins.Eend.SetText(NumberText(x.Eend));
-    ins.Estep.SetText(NumberText(x.Estep));
+    ins.Estart.SetNumber(x.Estart);
+    ins.Eend.SetNumber(x.Eend);
+    ins.Estep.SetNumber(x.Estep);
     ins.ComboScan.SetListIndex(x.ScanMode == 1.0 ? 1 : 0);
     const std::string keptRate = ins.V.Text();
-    if (m.scanRateKnown) ins.V.SetText(NumberText(x.ScanRate));
+    if (m.scanRateKnown) ins.V.SetNumber(x.ScanRate);
 
     ResultText& r = s.resultText;
     auto line = [&](const char* label, double value) {

@@ -18,15 +18,6 @@ void Init(TextBox& box, const char* heading, const char* toolTip, const char* te
     box.SetText(text);
 }
 
-bool IsNumber(const std::string& text) {
-    try {
-        ReadNumberStrict(text);
-        return true;
-    } catch (const RunError&) {
-        return false;
-    }
-}
-
 }  // namespace
 
 FormIns::FormIns(DialogContext& context) : FormModel("Instrument"), context_(context) {
@@ -122,14 +113,6 @@ FormIns::FormIns(DialogContext& context) : FormModel("Instrument"), context_(con
 }
 
 bool FormIns::OK() {
-    if (!IsNumber(Estep.Text())) {
-        context_.messages->Show(kStepNotNumber);
-        return false;
-    }
-    if (!IsNumber(V.Text())) {
-        context_.messages->Show(kScanRateNotNumber);
-        return false;
-    }
     if (!CheckFields()) return false;
     double temperature = ReadNumber(txttemp.Text()) + kCelsiusOffset;
     if (!(temperature > 0.0)) {
@@ -168,7 +151,7 @@ bool FormIns::CheckFields() {
     // The preconcentration fields count only while preconcentration is ticked; td and tp follow
     // E step / v and f but are read as they stand (tp can be typed, both come from sessions).
     std::vector<NumberField> fields;
-    for (const TextBox* box : {&Estart, &Eend, &td, &txttemp, &TextF, &tp, &Epulse, &Noise, &Cdl,
+    for (const TextBox* box : {&Estep, &V, &Estart, &Eend, &td, &txttemp, &TextF, &tp, &Epulse, &Noise, &Cdl,
                                &txtRu, &ARE, &radius, &TextRrate, &TextDis})
         fields.push_back({box, FieldName(*box)});
     fields.push_back({&leng, FieldName(leng, LabelLength.Caption())});
@@ -281,17 +264,34 @@ void FormIns::radius_Change() {
 }
 
 void FormIns::Estep_Change() {
-    try {
-        double dropTime = Div(ReadNumberStrict(Estep.Text()), ReadNumberStrict(V.Text()));
-        td.SetText(NumberText(dropTime));
-    } catch (const RunError&) {
-        // td keeps its text.
+    const std::string& step = Estep.Text();
+    const std::string& rate = V.Text();
+    if (NumberTextFault(step).empty() && NumberTextFault(rate).empty()) {
+        try {
+            const double dropTime = Div(ReadNumberStrict(step), ReadNumberStrict(rate));
+            followed_.push_back({step, rate, td.Text()});
+            if (followed_.size() > 64) followed_.erase(followed_.begin());
+            td.SetNumber(dropTime);
+        } catch (const RunError&) {
+            // td keeps its text.
+        }
+        return;
+    }
+    // Not a number (yet): t drop goes back to what it was before the keystrokes that led here,
+    // so "2,5" typed into E step leaves it alone rather than at 200 = 2 / v from the "2".
+    auto startsWith = [](const std::string& text, const std::string& part) {
+        return text.compare(0, part.size(), part) == 0;
+    };
+    while (!followed_.empty() && startsWith(step, followed_.back().step) &&
+           startsWith(rate, followed_.back().rate)) {
+        td.SetText(followed_.back().td);
+        followed_.pop_back();
     }
 }
 
 void FormIns::TextF_Change() {
     try {
-        tp.SetText(NumberText(Div(0.5, ReadNumberStrict(TextF.Text()))));
+        tp.SetNumber(Div(0.5, ReadNumberStrict(TextF.Text())));
     } catch (const RunError&) {
         // tp keeps its text.
     }

@@ -14,17 +14,15 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "dialogs/dialog_context.h"
 #include "model/form_controls.h"
 
 namespace quelm {
 
-// Messages of a rejected confirmation: the field is not a number, or the temperature is not
-// above absolute zero. The rejected OK writes nothing.
-inline constexpr const char* kStepNotNumber =
-    "Error: the potential step E step (V) is not a number.";
-inline constexpr const char* kScanRateNotNumber = "Error: the scan rate v (V/s) is not a number.";
+// The message of a rejected confirmation whose temperature is not above absolute zero (a field
+// that is not a number is named by the field check). The rejected OK writes nothing.
 inline constexpr const char* kTemperatureTooLow =
     "Error: the temperature T ( °C) must be above absolute zero (-273.14 °C).";
 
@@ -79,6 +77,11 @@ class FormIns : public FormModel {
 
   private:
     DialogContext& context_;
+    // The texts of E step and v each time t drop followed them, with t drop's text before.
+    struct Followed {
+        std::string step, rate, td;
+    };
+    std::vector<Followed> followed_;
 };
 
 }  // namespace quelm

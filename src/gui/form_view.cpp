@@ -64,7 +64,7 @@ QLineEdit* FormView::AddText(TextBox& box, const QString& name) {
     connect(edit, &QLineEdit::textEdited, this,
             [this, &box](const QString& text) { Event([&] { box.SetText(text.toStdString()); }); });
     AddSync([edit, &box] {
-        SyncText(edit, box.Text());
+        SyncText(edit, box.Shown());
         SyncReadOnly(edit, !box.Editable());
         SyncControl(edit, box);
     });

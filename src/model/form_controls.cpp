@@ -1,5 +1,7 @@
 #include "model/form_controls.h"
 
+#include "model/number_text.h"
+
 namespace quelm {
 
 void RunHandler(const std::function<void()>& handler) {
@@ -34,7 +36,25 @@ void Control::SetToolTip(std::string toolTip) {
 
 void TextBox::SetText(std::string text) {
     if (text_ == text) return;
+    shown_.clear();
     text_ = std::move(text);
+    Changed();
+    if (onChange_) RunHandler(onChange_);
+}
+
+void TextBox::SetNumber(double value) {
+    std::string text = NumberText(value);
+    std::string shown = FieldNumberText(value);
+    if (shown == text) shown.clear();
+    if (text_ == text) {
+        if (shown_ != shown) {
+            shown_ = std::move(shown);
+            Changed();
+        }
+        return;
+    }
+    text_ = std::move(text);
+    shown_ = std::move(shown);
     Changed();
     if (onChange_) RunHandler(onChange_);
 }

@@ -77,6 +77,12 @@ class TextBox : public Control {
     const std::string& Text() const { return text_; }
     // Writes the text; runs the change handler when the text differs from the old one.
     void SetText(std::string text);
+    // A number the program writes (an import, fitted values, a field that follows others): the
+    // text is its full value (NumberText, what the commands and sessions read), the field shows
+    // its short form (FieldNumberText) until the text changes again.
+    void SetNumber(double value);
+    // What the field shows: the short form of a number the program wrote, else the text.
+    const std::string& Shown() const { return shown_.empty() ? text_ : shown_; }
     // Not editable: the field shows its text but the user cannot type into it.
     bool Editable() const { return editable_; }
     void SetEditable(bool editable);
@@ -87,6 +93,7 @@ class TextBox : public Control {
 
   private:
     std::string text_;
+    std::string shown_;  // empty unless SetNumber wrote the text
     bool editable_ = true;
     std::function<void()> onChange_;
 };

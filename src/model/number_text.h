@@ -36,6 +36,11 @@ std::string NumberText(double value);
 // file or a field that the program reads again.
 std::string ExactNumberText(double value);
 
+// A number the program writes into a dialog field, as the field shows it: the general form of
+// NumberText with at most six significant digits, trailing zeros dropped (".00541992" for
+// .005419921875, "1.44013E-05"). The field keeps the full value beside it (TextBox::SetNumber).
+std::string FieldNumberText(double value);
+
 // The short form of the standard stream (six significant digits, "0.3", "1e-05", "1.125"), for
 // the values quoted in the error messages of the digital engines' checks.
 std::string ShortNumberText(double value);
