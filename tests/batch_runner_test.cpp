@@ -158,11 +158,11 @@ TEST_F(Batch, ResultLinesAndMessagesArePrintedAsTheyHappen) {
                         "run mnuExit\n"
                         "show FormIns.Estep\n"),
               3);  // the script goes on after the refused Simulate, and says it failed
-    EXPECT_EQ(OutLines(),
-              (std::vector<std::string>{
-                  "Message: Error: the scan rate v (V/s) is not a number: \"fast\".", "Curve Number is  1 ",
-                  "FormIns.V = 0.01",  // and nothing after mnuExit
-              }));
+    EXPECT_EQ(OutLines(), (std::vector<std::string>{
+                              "Message: Error: the scan rate v (V/s) is not a number: \"fast\".",
+                              "Curve Number is  1 ",
+                              "FormIns.V = 0.01",  // and nothing after mnuExit
+                          }));
     EXPECT_EQ(err.str(),
               "quelm-batch: script.qbs: 1 statement failed (line 2): see the messages above\n");
 }

@@ -77,13 +77,13 @@ bool ApplyFittedValues(ProgramState& state, const FitRun& run) {
         if (!box) continue;
         const std::string was = box->Shown();
         box->SetNumber(run.vector.x[i]);
-        changed += (changed.empty() ? " " : ", ") + FitCodeName(code) + " " + was + " -> " +
-                   box->Shown();
+        changed +=
+            (changed.empty() ? " " : ", ") + FitCodeName(code) + " " + was + " -> " + box->Shown();
     }
     // What changed, in the Result window (the status bar says the command finished).
-    state.resultText.PrintResults({PrintItem::Text(
-        changed.empty() ? std::string("Apply Fitted Values: no field changed.")
-                        : "Apply Fitted Values:" + changed + ".")});
+    state.resultText.PrintResults(
+        {PrintItem::Text(changed.empty() ? std::string("Apply Fitted Values: no field changed.")
+                                         : "Apply Fitted Values:" + changed + ".")});
     state.resultText.ShowResults();
     return true;
 }
