@@ -79,6 +79,18 @@ void DigitalExperiment(ProgramState& s) {
     s.formExpr.D(1).SetText("2e-5");
 }
 
+// A staircase cyclic voltammogram on the accurate engine, averaged over the last 30 % of each
+// step in 4 samples.
+void StaircaseExperiment(ProgramState& s) {
+    s.formIns.ComboScan.SetListIndex(1);
+    s.formIns.Estep.SetText("0.01");
+    s.formIns.V.SetText("0.1");
+    s.formIns.ComboWave.SetListIndex(1);
+    s.formIns.ComboSampling.SetListIndex(1);
+    s.formIns.txtSamplePart.SetText("30");
+    s.formIns.txtSamples.SetText("4");
+}
+
 // Controls read straight from the forms, beside the session's own view of them.
 std::vector<std::string> Snapshot(ProgramState& s) {
     auto flag = [](bool b) { return std::string(b ? "1" : "0"); };
@@ -128,7 +140,8 @@ TEST_P(SessionRestore, AFreshProgramGetsEveryControlBackAndTheSameCurve) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Experiments, SessionRestore,
-                         ::testing::Values(&AnalyticExperiment, &DigitalExperiment));
+                         ::testing::Values(&AnalyticExperiment, &DigitalExperiment,
+                                           &StaircaseExperiment));
 
 // Replaces the whole line that starts with `start` (or deletes it when `by` is null) and
 // returns the line number it had.
@@ -173,6 +186,36 @@ TEST(SessionOpen, ASessionWithoutTheEngineBoxLoadsOnTheFixedGrid) {
     restored.state.RunCommand("mnuSimulate");
     EXPECT_TRUE(restored.log.messages.empty());
     EXPECT_FALSE(restored.CurveBits() == earlier.CurveBits());
+}
+
+// A session written before the waveform choice has none of its lines: it loads with the
+// linear ramp and gives the curve it gave (here: the staircase's lines taken out).
+TEST(SessionOpen, ASessionWithoutTheWaveformMeansTheLinearRamp) {
+    Program staircase;
+    StaircaseExperiment(staircase.state);
+    staircase.state.RunCommand("mnuSimulate");
+    ASSERT_TRUE(staircase.log.messages.empty()) << staircase.log.messages.front();
+    EXPECT_EQ(staircase.state.params.Waveform, SweepWaveform::kStaircase);
+    std::string saved = SessionText(staircase.state);
+    for (const char* key : {"ComboWave", "ComboSampling", "txtSamplePart", "txtSamples"})
+        ReplaceLine(saved, key, nullptr);
+
+    Program linear;
+    StaircaseExperiment(linear.state);
+    linear.state.formIns.ComboWave.SetListIndex(0);
+    linear.state.RunCommand("mnuSimulate");
+
+    Program restored;
+    restored.state.formIns.ComboWave.SetListIndex(1);  // the file decides, not what was there
+    SessionParse parsed = ParseSession(saved);
+    ASSERT_TRUE(parsed.document) << DescribeFault(parsed.fault);
+    ASSERT_FALSE(RestoreSession(restored.state, *parsed.document));
+    EXPECT_EQ(restored.state.formIns.ComboWave.Text(), "linear ramp");
+    restored.state.RunCommand("mnuSimulate");
+    EXPECT_TRUE(restored.log.messages.empty());
+    EXPECT_EQ(restored.state.params.Waveform, SweepWaveform::kLinearRamp);
+    EXPECT_TRUE(restored.CurveBits() == linear.CurveBits());
+    EXPECT_FALSE(restored.CurveBits() == staircase.CurveBits());
 }
 
 TEST(SessionOpen, AFaultyFileNamesTheLineAndChangesNothing) {

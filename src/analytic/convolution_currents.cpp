@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "analytic/convolution.h"
@@ -18,6 +19,8 @@ constexpr int kStepNodes = 24;
 // The square wave's half periods follow each other without a fresh start; 12 nodes each keep
 // its net current within 0.1 % of the converged value.
 constexpr int kSquareWaveNodes = 12;
+// A staircase step, graded as the pulse's, besides the nodes of its samples.
+constexpr int kStaircaseNodes = 16;
 
 // The sweep's nodes: at least one per 5 mV of potential (the peak potentials then stay within
 // 0.7 mV of their converged values, the peak currents within 0.1 %), at most this many in all.
@@ -119,6 +122,68 @@ void ConvolutionCurrents(const ParameterSet& p, int caseCode, int j, double E0, 
     const SpeciesKernel red = KernelFor(p, electrode, p.D[2 * j], decay);
     const double n = p.n[j];
     const int NP = store.NP;
+
+    if (technique == TechniqueId::kSweep && p.Waveform == SweepWaveform::kStaircase) {
+        // The staircase: every point a step of Estep / v at its potential from the end of the
+        // one before, the first from the bulk solution; a point at its predecessor's potential
+        // (the turning point written twice) takes no time and repeats its sample. The steps
+        // are the periods of one graded grid, which holds the sampling times as nodes.
+        const double period = Div(std::fabs(p.Estep), p.ScanRate);
+        std::vector<double> offsets;
+        for (int k = 1; k <= kStaircaseNodes; ++k) {
+            const double u = static_cast<double>(k) / kStaircaseNodes;
+            offsets.push_back(u * u);
+        }
+        std::vector<double> samples{1.0};
+        if (p.Sampling == StepSampling::kAverage) {
+            const int N = p.SampleCount;
+            if (N < 1 || N > kMaxStepSamples || !(p.SampleFraction > 0.0) ||
+                !(p.SampleFraction <= 1.0))
+                throw RunError("the staircase's sampling needs 1 to " +
+                               std::to_string(kMaxStepSamples) +
+                               " samples over a part of the step above 0 % and up to 100 %");
+            samples.clear();
+            for (int k = 1; k <= N; ++k)
+                samples.push_back(k == N ? 1.0
+                                         : 1.0 - p.SampleFraction +
+                                               p.SampleFraction * static_cast<double>(k) / N);
+        }
+        offsets.insert(offsets.end(), samples.begin(), samples.end());
+        std::sort(offsets.begin(), offsets.end());
+        // Nodes closer than a thousandth of a step are one node.
+        std::vector<double> nodes;
+        for (double o : offsets)
+            if (nodes.empty() || o - nodes.back() > 1e-3) nodes.push_back(o);
+            else if (o == 1.0) nodes.back() = 1.0;
+        std::vector<std::size_t> sampleAt;
+        for (double o : samples) {
+            std::size_t best = 0;
+            for (std::size_t a = 1; a < nodes.size(); ++a)
+                if (std::fabs(nodes[a] - o) < std::fabs(nodes[best] - o)) best = a;
+            sampleAt.push_back(best + 1);  // node a + 1 of its period
+        }
+        const std::size_t K = nodes.size();
+        // step[i]: the period of point i (0-based); repeated points share their predecessor's.
+        std::vector<std::size_t> step(static_cast<std::size_t>(NP) + 1, 0);
+        std::vector<double> E{store.X(1)};
+        std::size_t periods = 0;
+        for (int i = 1; i <= NP; ++i) {
+            if (i == 1 || store.X(i) != store.X(i - 1)) {
+                E.insert(E.end(), K, store.X(i));
+                ++periods;
+            }
+            step[static_cast<std::size_t>(i)] = periods - 1;
+        }
+        const std::vector<double> J =
+            ConvolveFluxesPeriodic(reaction, ox, red, period, nodes, E, progress);
+        for (int i = 1; i <= NP; ++i) {
+            const std::size_t q = step[static_cast<std::size_t>(i)];
+            double sum = 0.0;
+            for (std::size_t a : sampleAt) sum += J[q * K + a];
+            store.W(i, j) = Checked(n * sum / static_cast<double>(sampleAt.size()));
+        }
+        return;
+    }
 
     if (technique == TechniqueId::kSweep) {
         // The linear sweep between the programme's points; the turning potential written twice

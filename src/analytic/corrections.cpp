@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "analysis/transforms.h"
 #include "model/constants.h"
@@ -61,8 +62,39 @@ void CatalyticTerm(const ParameterSet& p, const CorrectionContext& ctx, CurveSto
     }
 }
 
+// A staircase charges the double layer through Ru after every step: i = -(dE / Ru)
+// exp(-t / (Ru Cdl A)) (reduction positive), taken where the step's current is sampled. With
+// no resistance the charge flows at the instant of the step, and no sample sees it.
+void StaircaseChargingCurrent(const ParameterSet& p, const CorrectionContext& ctx,
+                              CurveStore& store) {
+    if (!(p.Ru > 0.0)) return;
+    const double tau = Div(std::fabs(p.Estep), p.ScanRate);
+    const double timeConstant = Checked(p.Ru * p.Cdl * EngineArea(p));
+    std::vector<double> instants{1.0};
+    if (p.Sampling == StepSampling::kAverage && p.SampleCount > 1) {
+        instants.clear();
+        for (int k = 1; k <= p.SampleCount; ++k)
+            instants.push_back(1.0 - p.SampleFraction * (1.0 - double(k) / p.SampleCount));
+    }
+    double decay = 0.0;
+    for (double u : instants) decay += std::exp(-u * tau / timeConstant);
+    decay /= static_cast<double>(instants.size());
+    const int t = ctx.TotalColumn;
+    double last = 0.0;
+    for (int i = 2; i <= store.NP; ++i) {
+        const double dE = store.X(i) - store.X(i - 1);
+        // A point at its predecessor's potential takes no time: it repeats that sample.
+        if (dE != 0.0) last = Checked(-dE / p.Ru * decay);
+        store.W(i, t) = Checked(store.W(i, t) + last);
+    }
+}
+
 void ChargingCurrent(const ParameterSet& p, const CorrectionContext& ctx, CurveStore& store) {
     if (!(p.Cdl > 0.0)) return;
+    if (p.Technique == TechniqueId::kSweep && p.Waveform == SweepWaveform::kStaircase) {
+        StaircaseChargingCurrent(p, ctx, store);
+        return;
+    }
     const double Icharge = Checked(p.Cdl * EngineArea(p) * p.ScanRate);
     const int t = ctx.TotalColumn;
     const int pps = store.PointsPerSweep;

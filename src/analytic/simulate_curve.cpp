@@ -68,7 +68,15 @@ CaseRow RowFor(int caseCode) {
 void AnalyticCurrents(const ParameterSet& p, int nCharge, int caseCode, double currentScale,
                       CurveStore& store, CorrectionContext& ctx, Progress* progress) {
     const std::optional<MechanismId> mechanism = p.Mechanism;
-    ctx.Convolved = !p.EarlierForms && ConvolutionHandles(p, caseCode);
+    const bool staircase =
+        TechniqueOfCase(caseCode) == TechniqueId::kSweep && p.Waveform == SweepWaveform::kStaircase;
+    // The closed forms know only the linear ramp: a staircase is the superposition of its
+    // steps, which the convolution computes.
+    ctx.Convolved = (staircase || !p.EarlierForms) && ConvolutionHandles(p, caseCode);
+    if (staircase && !ctx.Convolved)
+        throw RunError(
+            "the staircase is simulated analytically at the planar, spherical, microdisc and "
+            "cylindrical electrodes; please choose the digital simulation for this electrode");
     const CaseRow row = RowFor(caseCode);
     const TechniqueId technique = TechniqueOfCase(caseCode);
     const ElectrodeId electrode = ElectrodeOfCase(caseCode);

@@ -306,6 +306,15 @@ FormControls ControlsOf(FormIns& form) {
          {Field{"TextF", form.TextF}, Field{"tp", form.tp}, Field{"Epulse", form.Epulse},
           Field{"Noise", form.Noise}, Field{"Cdl", form.Cdl}, Field{"txtRu", form.txtRu}})
         table.AddText(f.name, kNoIndex, f.box);
+    // The waveform came later: sessions without it simulate the linear ramp, as they did.
+    table.AddCombo("ComboWave", kNoIndex, form.ComboWave);
+    table.AddCombo("ComboSampling", kNoIndex, form.ComboSampling);
+    table.AddText("txtSamplePart", kNoIndex, form.txtSamplePart);
+    table.AddText("txtSamples", kNoIndex, form.txtSamples);
+    table.SetWhenAbsent("ComboWave", "linear ramp");
+    table.SetWhenAbsent("ComboSampling", "end of step");
+    table.SetWhenAbsent("txtSamplePart", "50");
+    table.SetWhenAbsent("txtSamples", "10");
     table.AddOptions("optElectrode", form.optElectrode);
     for (const Field& f :
          {Field{"ARE", form.ARE}, Field{"radius", form.radius}, Field{"leng", form.leng},

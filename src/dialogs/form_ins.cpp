@@ -35,6 +35,10 @@ FormIns::FormIns(DialogContext& context) : FormModel("Instrument"), context_(con
                                                       &Noise,
                                                       &Cdl,
                                                       &txtRu,
+                                                      &ComboWave,
+                                                      &ComboSampling,
+                                                      &txtSamplePart,
+                                                      &txtSamples,
                                                       &FrameElectrode,
                                                       &ARE,
                                                       &radius,
@@ -68,6 +72,13 @@ FormIns::FormIns(DialogContext& context) : FormModel("Instrument"), context_(con
     Init(Noise, "Noise (%)", "ratio of noise to maxinum signal", "0");  // docs/naming.md
     Init(Cdl, "C d (F)", "double layer capacitor", "0");
     Init(txtRu, "R u", "resistance", "0");
+    ComboWave.SetItems({"linear ramp", "staircase"});
+    ComboSampling.SetItems({"end of step", "mean over last part"});
+    Init(txtSamplePart, "last part (%)", "part of each step the samples are spread over", "50");
+    Init(txtSamples, "samples", "samples averaged in each step", "10");
+    ComboSampling.Hide();
+    txtSamplePart.Hide();
+    txtSamples.Hide();
     // Technique 1 at start-up: only the scan rate among the technique fields.
     TextF.Hide();
     tp.Hide();
@@ -110,10 +121,21 @@ FormIns::FormIns(DialogContext& context) : FormModel("Instrument"), context_(con
     leng.OnChange([this] { radius_Change(); });
     optElectrode.OnClick([this](int index) { optElectrode_Click(index); });
     CheckPreCon.OnClick([this] { CheckPreCon_Click(); });
+    ComboWave.OnChange([this] { ComboWave_Change(); });
 }
 
 bool FormIns::OK() {
     if (!CheckFields()) return false;
+    const bool staircase = ComboWave.ListIndex() == 1;
+    const bool averaged = ComboSampling.ListIndex() == 1;
+    const double samplePart = ReadNumber(txtSamplePart.Text());
+    const double samples = ReadNumber(txtSamples.Text());
+    if (staircase && averaged &&
+        (!(samplePart > 0.0 && samplePart <= 100.0) || !(samples >= 1.0 && samples <= 1000.0) ||
+         samples != std::floor(samples))) {
+        context_.messages->Show(kSamplingOutOfRange);
+        return false;
+    }
     double temperature = ReadNumber(txttemp.Text()) + kCelsiusOffset;
     if (!(temperature > 0.0)) {
         context_.messages->Show(kTemperatureTooLow);
@@ -142,6 +164,12 @@ bool FormIns::OK() {
     const double scanModes[3] = {0.5, 1.0, 2.0};
     int position = ComboScan.ListIndex();
     if (position >= 0 && position < 3) p.ScanMode = scanModes[position];
+    p.Waveform = staircase ? SweepWaveform::kStaircase : SweepWaveform::kLinearRamp;
+    p.Sampling = averaged ? StepSampling::kAverage : StepSampling::kEndOfStep;
+    if (staircase && averaged) {
+        p.SampleFraction = samplePart / 100.0;
+        p.SampleCount = static_cast<int>(samples);
+    }
 
     radius_Change();
     return true;
@@ -152,7 +180,8 @@ bool FormIns::CheckFields() {
     // E step / v and f but are read as they stand (tp can be typed, both come from sessions).
     std::vector<NumberField> fields;
     for (const TextBox* box : {&Estep, &V, &Estart, &Eend, &td, &txttemp, &TextF, &tp, &Epulse,
-                               &Noise, &Cdl, &txtRu, &ARE, &radius, &TextRrate, &TextDis})
+                               &Noise, &Cdl, &txtRu, &txtSamplePart, &txtSamples, &ARE, &radius,
+                               &TextRrate, &TextDis})
         fields.push_back({box, FieldName(*box)});
     fields.push_back({&leng, FieldName(leng, LabelLength.Caption())});
     if (CheckPreCon.Value())
@@ -168,6 +197,15 @@ void FormIns::cmdOK_Click() {
 
 void FormIns::Form_Load() {
     ComboScan.SetListIndex(0);
+    ComboWave.SetListIndex(0);
+    ComboSampling.SetListIndex(0);
+}
+
+void FormIns::ComboWave_Change() {
+    const bool staircase = ComboWave.ListIndex() == 1 && ComboWave.Visible();
+    ComboSampling.SetVisible(staircase);
+    txtSamplePart.SetVisible(staircase);
+    txtSamples.SetVisible(staircase);
 }
 
 void FormIns::Form_Activate() {
@@ -175,6 +213,7 @@ void FormIns::Form_Activate() {
         case TechniqueId::kSweep:
         case TechniqueId::kDc:
             V.Show();
+            ComboWave.SetVisible(context_.params->Technique == TechniqueId::kSweep);
             TextF.Hide();
             tp.Hide();
             Epulse.Hide();
@@ -182,6 +221,7 @@ void FormIns::Form_Activate() {
         case TechniqueId::kNormalPulse:
         case TechniqueId::kDifferentialPulse:
             V.Show();
+            ComboWave.Hide();
             TextF.Hide();
             tp.Show();
             tp.SetEditable(true);
@@ -189,6 +229,7 @@ void FormIns::Form_Activate() {
             break;
         case TechniqueId::kSquareWave:
             V.Hide();
+            ComboWave.Hide();
             TextF.Show();
             tp.Show();
             tp.SetEditable(false);
@@ -197,6 +238,7 @@ void FormIns::Form_Activate() {
         default:
             break;
     }
+    ComboWave_Change();
 }
 
 void FormIns::optElectrode_Click(int index) {

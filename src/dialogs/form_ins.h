@@ -22,7 +22,11 @@
 namespace quelm {
 
 // The message of a rejected confirmation whose temperature is not above absolute zero (a field
-// that is not a number is named by the field check). The rejected OK writes nothing.
+// that is not a number is named by the field check), or whose staircase sampling is out of
+// range. The rejected OK writes nothing.
+inline constexpr const char* kSamplingOutOfRange =
+    "Error: the staircase's sampling needs a last part of the step above 0 and up to 100 % and "
+    "1 to 1000 samples.";
 inline constexpr const char* kTemperatureTooLow =
     "Error: the temperature T ( °C) must be above absolute zero (-273.14 °C).";
 
@@ -34,6 +38,12 @@ class FormIns : public FormModel {
     TextBox Estart, Eend, Estep, V, td, txttemp;
     ComboBox ComboScan;  // "single", "cycle", "2 cycles"
     TextBox TextF, tp, Epulse, Noise, Cdl, txtRu;
+    // The sweep's waveform: "linear ramp" (the analogue sweep, the default) or "staircase"
+    // (steps of E step every E step / v, as digital potentiostats apply it), and where a
+    // staircase step's current is taken: "end of step", or "mean over last part": the mean of
+    // txtSamples samples spread over the last txtSamplePart % of the step.
+    ComboBox ComboWave, ComboSampling;
+    TextBox txtSamplePart, txtSamples;
 
     Frame FrameElectrode;            // "Electrode"
     OptionArray<1, 8> optElectrode;  // 7 and 8 disabled while digital simulation is on
@@ -69,6 +79,8 @@ class FormIns : public FormModel {
     void Estep_Change();
     // tp = 0.5 / TextF as plain text. Keeps tp when it cannot divide.
     void TextF_Change();
+    // Shows the sampling fields while the staircase is chosen.
+    void ComboWave_Change();
     // Shows or hides the preconcentration frame, then runs the parameter transfer.
     void CheckPreCon_Click();
 

@@ -187,6 +187,8 @@ class AccurateRun {
     double Eactual_ = 0.0;
     bool haveE_ = false;
     std::array<double, kMaxCharge + 1> current_{};  // per reaction, at the last step (A)
+    // Per reaction, the stage's sampled current: its end, or the mean of its samples.
+    std::array<double, kMaxCharge + 1> sampled_{};
 };
 
 void AccurateRun::BuildChemistry() {
@@ -223,9 +225,11 @@ void AccurateRun::BuildGrid(const CurveStore& store) {
     double tRun = prog_.td;
     switch (prog_.technique) {
         case TechniqueId::kSweep: {
-            // The sweep's own time scale RT / (n F v).
+            // The sweep's own time scale RT / (n F v); a staircase's steps are shorter still
+            // at small steps, and each starts a transient.
             const double v = std::abs(prog_.Estep) / prog_.td;
             tShort = 1.0 / (nmax * s_.f * v);
+            if (prog_.staircase) tShort = std::min(tShort, prog_.td);
             tRun = NP * prog_.td;
             break;
         }
@@ -794,25 +798,46 @@ void AccurateRun::RunStage(const PotentialStage& stage) {
         return stage.Ebegin + (stage.Eend - stage.Ebegin) * (t / T);
     };
     if (stage.jump) {
-        // Expanding sub-steps: dt1 g^(i-1), i = 1..m, summing to T exactly.
+        // Expanding sub-steps: dt1 g^(i-1), i = 1..m, summing to the first sample's time
+        // exactly (the stage's end unless its current is averaged).
         history_ = false;
-        // The hold before a sweep starts far from any wave: coarser sub-steps do.
-        const double g = prog_.technique == TechniqueId::kSweep ? acc_.sweepStartGrowth : acc_.stepGrowth;
+        // The hold before a sweep starts far from any wave: coarser sub-steps do. A staircase's
+        // steps are jumps near the wave like a pulse's.
+        const bool rest = prog_.technique == TechniqueId::kSweep && !stage.staircaseStep;
+        const double g = rest ? acc_.sweepStartGrowth : acc_.stepGrowth;
+        const int N = std::max(1, stage.samples);
+        const double window = T * (1.0 - stage.sampleFrom);
+        const double first = N == 1 ? T : T - window + window / N;
         const int m = static_cast<int>(
             std::ceil(std::log(1.0 + (g - 1.0) / acc_.firstStepFraction) / std::log(g)));
-        const double dt1 = T * (g - 1.0) / (std::pow(g, m) - 1.0);
+        const double dt1 = first * (g - 1.0) / (std::pow(g, m) - 1.0);
         double t = 0.0;
+        double dt = dt1;
         for (int i = 0; i < m; ++i) {
-            const double dt = i + 1 == m ? T - t : dt1 * std::pow(g, i);
+            dt = i + 1 == m ? first - t : dt1 * std::pow(g, i);
             t += dt;
-            Step(dt, potentialAt(i + 1 == m ? T : t));
+            Step(dt, potentialAt(i + 1 == m ? first : t));
         }
+        sampled_ = current_;
+        if (N == 1) return;
+        // Further samples every window / N: uniform sub-steps no longer than the last one.
+        const double gap = window / N;
+        const int perGap = std::max(1, static_cast<int>(std::ceil(gap / dt - 1e-9)));
+        for (int k = 2; k <= N; ++k) {
+            for (int i = 1; i <= perGap; ++i) {
+                const double end = first + gap * (k - 2) + gap * i / perGap;
+                Step(gap / perGap, potentialAt(k == N && i == perGap ? T : end));
+            }
+            for (int j = 1; j <= s_.chargeCount; ++j) sampled_[j] += current_[j];
+        }
+        for (int j = 1; j <= s_.chargeCount; ++j) sampled_[j] /= N;
         return;
     }
     const double swing = nmax_ * s_.f * std::abs(stage.Eend - stage.Ebegin);
     const int m = std::max(1, static_cast<int>(std::ceil(swing / acc_.sweepStep - 1e-9)));
     const double dt = T / m;
     for (int i = 1; i <= m; ++i) Step(dt, potentialAt(i == m ? T : i * dt));
+    sampled_ = current_;
 }
 
 void AccurateRun::Run(CurveStore& store, Progress* progress) {
@@ -838,8 +863,9 @@ void AccurateRun::Run(CurveStore& store, Progress* progress) {
                 base = current_;
                 haveBase = true;
             } else if (stage.sample == Sample::kCurrent) {
+                const auto& value = stage.staircaseStep ? sampled_ : current_;
                 for (int j = 1; j <= s_.chargeCount; ++j)
-                    store.W(p, j) = haveBase ? current_[j] - base[j] : current_[j];
+                    store.W(p, j) = haveBase ? value[j] - base[j] : value[j];
             }
         }
         for (int k = 1; k <= S_; ++k) store.Csurf(p, k) = Cmax_ * c_[k - 1];

@@ -110,6 +110,16 @@ PotentialProgramme ProgrammeFrom(const ParameterSet& params) {
     p.Epulse = params.Epulse;
     p.Estep = params.Estep;
     p.renewedElectrode = params.Electrode != ElectrodeId::kRotatingDisk;
+    if (params.Technique == TechniqueId::kSweep &&
+        params.Waveform == SweepWaveform::kStaircase) {
+        p.staircase = true;
+        // The step's time from the scan rate itself, not from the drop time's text.
+        p.td = Div(std::abs(params.Estep), params.ScanRate);
+        if (params.Sampling == StepSampling::kAverage) {
+            p.samples = params.SampleCount;
+            p.sampleFrom = 1.0 - params.SampleFraction;
+        }
+    }
     return p;
 }
 
@@ -213,6 +223,14 @@ std::optional<std::string> ProgrammeRefusal(const PotentialProgramme& p) {
             if (!positive(p.td) || !positive(std::abs(p.Estep)))
                 return "Error: the sweep needs a potential step and a scan rate above 0 (td = " +
                        ShortNumberText(p.td) + " s).";
+            if (p.staircase && (p.samples < 1 || p.samples > kMaxStepSamples ||
+                                !(p.sampleFrom >= 0.0 && p.sampleFrom <= 1.0) ||
+                                (p.samples > 1 && !(p.sampleFrom < 1.0))))
+                return "Error: the staircase's sampling needs 1 to " +
+                       std::to_string(kMaxStepSamples) +
+                       " samples over a part of the step above 0 % and up to 100 % (" +
+                       std::to_string(p.samples) + " samples over " +
+                       ShortNumberText(100.0 * (1.0 - p.sampleFrom)) + " %).";
             break;
         case TechniqueId::kDc:
             if (!positive(p.td))
@@ -248,6 +266,20 @@ PointProgramme ProgrammeAt(const PotentialProgramme& programme, const CurveStore
     };
     switch (programme.technique) {
         case TechniqueId::kSweep:
+            if (programme.staircase) {
+                // Point p is the step to X(p), held for its time and sampled in it; the first
+                // step starts from the bulk solution.
+                const double Eprev = p == 1 ? Ep : store.X(p - 1);
+                const double duration =
+                    p == 1 ? programme.td
+                           : programme.td * std::abs(Ep - Eprev) / std::abs(programme.Estep);
+                out.stages[0] = hold(duration, Ep, Sample::kCurrent);
+                out.stages[0].samples = programme.samples;
+                out.stages[0].sampleFrom = programme.sampleFrom;
+                out.stages[0].staircaseStep = true;
+                out.stageCount = 1;
+                break;
+            }
             if (p == 1) {
                 // The sweep starts after one step's time at its first potential.
                 out.stages[0] = hold(programme.td, Ep, Sample::kCurrent);

@@ -95,6 +95,13 @@ struct PotentialStage {
     // kCurrent: the current at the end of the stage is the point's current (minus the kBase
     // sample, when the point has one: differential pulse, square wave).
     Sample sample = Sample::kNone;
+    // Averaged sampling of a staircase step: the point's current is the mean of `samples`
+    // currents at duration * (sampleFrom + (1 - sampleFrom) * k / samples), k = 1..samples.
+    // One sample from 1 is the current at the stage's end.
+    int samples = 1;
+    double sampleFrom = 1.0;
+    // The stage is a step of a staircase (not the rest before a sweep).
+    bool staircaseStep = false;
 };
 
 // The programme of one point of the curve.
@@ -112,6 +119,12 @@ struct PotentialProgramme {
     double Epulse = 0.0;
     double Estep = 0.0;
     bool renewedElectrode = true;  // DC and pulses start each point afresh (not a rotating disk)
+    // The sweep as a staircase: every point a step of td * (its potential change / Estep),
+    // the potential jumping at its start; a point at its predecessor's potential takes no
+    // time (the turning point written twice). Sampled as ParameterSet::Sampling says.
+    bool staircase = false;
+    int samples = 1;
+    double sampleFrom = 1.0;
 };
 
 DigitalScheme SchemeFrom(const ParameterSet& params, const MechanismTables& mech);

@@ -425,6 +425,9 @@ class DiscEngine {
     // A hold at Eapp for `length` seconds after a potential jump: `steps` expanding steps
     // growing by `ratio`.
     void Hold(double length, double Eapp, int steps, double ratio);
+    // A staircase step: its current into `sampled` (per reaction), at the step's end or the
+    // mean of its samples.
+    void StaircaseStep(const PotentialStage& stage, std::vector<double>& sampled);
 
     const PotentialProgramme programme_;
     double refine_ = 1.0;
@@ -521,6 +524,8 @@ void DiscEngine::BuildProblem(const DigitalScheme& sc, int points) {
             const double sweepTime = Div(pr.td, sc.f * std::abs(pr.Estep));  // RT / (F v)
             tLong = points * pr.td;
             tShort = std::min(sweepTime, tLong);
+            // Each staircase step starts a transient of its own.
+            if (pr.staircase) tShort = std::min(tShort, pr.td);
             break;
         }
         case TechniqueId::kDc:
@@ -877,6 +882,28 @@ void DiscEngine::Hold(double length, double Eapp, int steps, double ratio) {
     }
 }
 
+void DiscEngine::StaircaseStep(const PotentialStage& stage, std::vector<double>& sampled) {
+    // As after any jump (below): 48 steps growing by 10 % up to the first sample, then steps
+    // no longer than the last of them between the samples.
+    const int steps = static_cast<int>(std::ceil(48.0 * refine_));
+    const double ratio = 1.0 + 0.1 / refine_;
+    const int N = std::max(1, stage.samples);
+    const double window = stage.duration * (1.0 - stage.sampleFrom);
+    const double first = N == 1 ? stage.duration : stage.duration - window + window / N;
+    Hold(first, stage.Eend, steps, ratio);
+    sampled.assign(currents_.begin(), currents_.end());
+    if (N == 1) return;
+    const double last =
+        first * (ratio - 1.0) / (std::pow(ratio, steps) - 1.0) * std::pow(ratio, steps - 1);
+    const double gap = window / N;
+    const int perGap = std::max(1, static_cast<int>(std::ceil(gap / last - 1e-9)));
+    for (int k = 2; k <= N; ++k) {
+        for (int i = 0; i < perGap; ++i) Step(gap / perGap, stage.Eend, true);
+        for (std::size_t r = 0; r < sampled.size(); ++r) sampled[r] += currents_[r];
+    }
+    for (double& value : sampled) value /= N;
+}
+
 DiscRunInfo DiscEngine::Run(CurveStore& store, Progress* progress) {
     using Sample = PotentialStage::Sample;
     const int NP = store.NP;
@@ -884,6 +911,7 @@ DiscRunInfo DiscEngine::Run(CurveStore& store, Progress* progress) {
     const int NE = pb_.grid.NE;
     const int nCharge = static_cast<int>(pb_.charge.size());
     std::vector<double> base(nCharge, 0.0);
+    std::vector<double> sampled(nCharge, 0.0);
     ResetProfile();
     E_ = lastEapp_ = store.X(1);
     for (int p = 1; p <= NP; ++p) {
@@ -899,6 +927,12 @@ DiscRunInfo DiscEngine::Run(CurveStore& store, Progress* progress) {
         bool hasBase = false;
         for (int k = 0; k < point.stageCount; ++k) {
             const PotentialStage& stage = point.stages[k];
+            if (stage.staircaseStep) {
+                // A staircase step: the steps after a jump, to its first sample; a step that
+                // takes no time (the turning point written twice) repeats the last sample.
+                if (stage.duration > 0.0) StaircaseStep(stage, sampled);
+                continue;
+            }
             if (stage.duration > 0.0) {
                 if (stage.jump && programme_.technique == TechniqueId::kSweep) {
                     // The rest before a sweep only sets its starting profile: a few steps.
@@ -926,8 +960,9 @@ DiscRunInfo DiscEngine::Run(CurveStore& store, Progress* progress) {
                 hasBase = true;
             }
         }
+        const std::vector<double>& value = programme_.staircase ? sampled : currents_;
         for (int r = 1; r <= nCharge; ++r)
-            store.W(p, r) = Checked(currents_[r - 1] - (hasBase ? base[r - 1] : 0.0));
+            store.W(p, r) = Checked(value[r - 1] - (hasBase ? base[r - 1] : 0.0));
         for (int k = 1; k <= S; ++k) {
             double mean = 0.0;
             for (int j = 0; j < NE; ++j) mean += 2.0 * pb_.grid.discArea[j] * cs_[j * S + k - 1];

@@ -188,6 +188,23 @@ FormInsView::FormInsView(FormIns& model, QWidget* parent) : FormView(model, "For
         grid->addWidget(AddHeading(heading, Q(field.box->ToolTip())), row, column);
         grid->addWidget(Narrow(AddText(*field.box, field.name)), row, column + 1);
     }
+    // The waveform and the staircase's sampling, a row of their own below.
+    const int waveRow = (cell + 1) / 2;
+    grid->addWidget(AddHeading("Waveform", "linear ramp or staircase", &model.ComboWave), waveRow,
+                    0);
+    grid->addWidget(Narrow(AddList(model.ComboWave, "ComboWave")), waveRow, 1);
+    grid->addWidget(AddHeading("Sampling", "where a step's current is taken", &model.ComboSampling),
+                    waveRow, 2);
+    grid->addWidget(Narrow(AddList(model.ComboSampling, "ComboSampling")), waveRow, 3);
+    const Field sampleFields[] = {{&model.txtSamplePart, "txtSamplePart"},
+                                  {&model.txtSamples, "txtSamples"}};
+    int sampleColumn = 0;
+    for (const Field& field : sampleFields) {
+        grid->addWidget(AddHeading(Q(field.box->heading), Q(field.box->ToolTip()), field.box),
+                        waveRow + 1, sampleColumn);
+        grid->addWidget(Narrow(AddText(*field.box, field.name)), waveRow + 1, sampleColumn + 1);
+        sampleColumn += 2;
+    }
     Tighten(grid);
     upper->addWidget(instrument);
 

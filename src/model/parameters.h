@@ -12,6 +12,15 @@
 
 namespace quelm {
 
+// How a sweep's potential moves between its points. A digital potentiostat steps the
+// potential by the step height every step height / v and samples the current in each step;
+// the linear ramp is the analogue sweep (and the earlier results).
+enum class SweepWaveform { kLinearRamp, kStaircase };
+// Where a staircase step's current is taken: at the step's end, or the mean of SampleCount
+// samples spread evenly over its last SampleFraction (the last sample at the step's end).
+enum class StepSampling { kEndOfStep, kAverage };
+inline constexpr int kMaxStepSamples = 1000;
+
 struct ParameterSet {
     // Selection and mode.
     TechniqueId Technique = TechniqueId::kSweep;
@@ -26,6 +35,11 @@ struct ParameterSet {
     // earlier forms.
     bool EarlierForms = true;
     double ScanMode = 0.5;        // 0.5 single, 1 cycle, 2 two cycles
+    // The sweep's waveform; a staircase steps by Estep (one step per point of the programme).
+    SweepWaveform Waveform = SweepWaveform::kLinearRamp;
+    StepSampling Sampling = StepSampling::kEndOfStep;
+    double SampleFraction = 0.5;  // of the step, averaged sampling
+    int SampleCount = 10;         // samples in that part of the step
     std::optional<int> CaseCode;  // 10 * Technique + Electrode, written only while analytic
 
     // Instrumental parameters.
