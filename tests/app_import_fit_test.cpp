@@ -3,6 +3,7 @@
 // imports onto the program's own programme and Auto Fit recovers its E0, ks and C.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -125,10 +126,17 @@ TEST(ImportFit, EachFormatImportsOntoTheProgrammeAndAutoFitRecoversTheWave) {
         EnterWave(s, kStart);
         TickWave(s);
         ASSERT_TRUE(s.formImport.Load(path)) << log.messages.back();
+        // Resampled to the store's 4000 points: said in the dialog and the results, no box.
+        EXPECT_NE(s.formImport.lblSummary.Caption().find("Resampled: the 5999 points"),
+                  std::string::npos)
+            << s.formImport.lblSummary.Caption();
+        EXPECT_FALSE(s.formImport.Table()->signDoubtful) << s.formImport.lblSign.Caption();
         s.formImport.cmdOK_Click();
-        ASSERT_EQ(log.messages.size(), 1u);  // resampled to the store's 4000 points
-        EXPECT_NE(log.messages[0].find("Resampled: the 5999 points"), std::string::npos)
-            << log.messages[0];
+        ASSERT_TRUE(log.messages.empty()) << log.messages.front();
+        const std::vector<std::string> results = s.resultText.Lines();
+        EXPECT_TRUE(std::any_of(results.begin(), results.end(), [](const std::string& l) {
+            return l.find("Resampled: the 5999 points") != std::string::npos;
+        }));
         EXPECT_EQ(s.store->NP, 4000);
         EXPECT_EQ(s.formIns.ComboScan.Text(), "cycle");
         EXPECT_EQ(s.formIns.Estart.Text(), ".5");

@@ -77,7 +77,7 @@ TEST(ImportData, BadFilesAndChoicesChangeNothing) {
     const std::vector<std::string> resultBefore = s.resultText.Lines();
     s.formIns.Estart.SetText("0.5");
 
-    for (const char* bad : {"bad_truncated.csv", "bad_header_only.txt", "bad_mixed_separators.csv",
+    for (const char* bad : {"bad_header_only.txt", "bad_mixed_separators.csv",
                             "bad_text_column.csv", "no_such_file.txt"}) {
         log.messages.clear();
         f.txtFile.SetText(FixturePath(bad));
@@ -117,6 +117,24 @@ TEST(ImportData, BatchStatementsDriveTheDialog) {
     EXPECT_TRUE(HasLine(printed, "FormImport.lblFormat = Gamry (.DTA): 10 columns, 34 rows"));
     EXPECT_TRUE(HasLine(printed, "FormIns.Eend = -.2"));
     EXPECT_NEAR(runner.State().store->Y(1, 1), -2e-7, 1e-20);  // CURVE2, flipped once more
+}
+
+// An import that leaves points out works: the note goes to the results, no message box, and
+// quelm-batch counts no failed statement (it once exited 3).
+TEST(ImportData, RoutineNotesAreNoFailureOfABatchRun) {
+    std::vector<std::string> printed;
+    BatchRunner runner([&](const std::string& line) { printed.push_back(line); });
+    const std::string script = "run mnuImportData\nfile " + FixturePath("pstrace_cv.csv") +
+                               "\nclick FormImport.cmdBrowse\n"
+                               "set FormImport.ComboCycle = CV i vs E Scan 2\n"
+                               "show FormImport.lblSummary\nclick FormImport.cmdOK\n";
+    ASSERT_FALSE(runner.Load(script));
+    EXPECT_FALSE(runner.Run());
+    EXPECT_TRUE(runner.FailedLines().empty());
+    EXPECT_FALSE(HasLine(printed, "Message:"));
+    EXPECT_TRUE(HasLine(printed, "FormImport.lblSummary = \"Left out: the reverse sweep"));
+    EXPECT_TRUE(HasLine(runner.State().resultText.Lines(), "Left out: the reverse sweep"));
+    EXPECT_EQ(runner.State().store->NP, 9);
 }
 
 // A fit or a separation runs only on the measured curve's own programme.

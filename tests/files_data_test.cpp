@@ -110,7 +110,6 @@ TEST(DataFiles, BadFilesSayWhatIsWrongWithTheLine) {
         std::vector<const char*> words;
     };
     const Case cases[] = {
-        {"bad_truncated.csv", {"line 8", "\"2.3e-\" is not a number", "ends part way"}},
         {"bad_header_only.txt", {"a header but no rows of numbers"}},
         {"bad_mixed_separators.csv", {"line 4", "semicolon", "comma"}},
         {"bad_text_column.csv", {"fewer than two columns of numbers", "line 2, column 2: \"fc\" is text"}},
@@ -151,6 +150,69 @@ TEST(DataFiles, BadFilesSayWhatIsWrongWithTheLine) {
         EXPECT_THROW(ParseDataFile(std::string(bytes, bytes[0] == '\x01' ? 3 : std::strlen(bytes))),
                      RunError);
     }
+}
+
+// Ordinary damage of real files is tolerated and named: one small fixture per fault. A cut
+// last line costs that line, with a note naming it, never the file; a number cut in its
+// middle is never read as a shorter number.
+TEST(DataFiles, OrdinaryDamageIsToleratedAndNamed) {
+    const std::string rows = "0.2,1.000e-07\n0.15,2.000e-07\n0.1,3.000e-07\n";
+    const std::string csv = "E/V,I/A\n" + rows;
+    const std::string bom = "\xEF\xBB\xBF";
+    std::string utf16 = "\xFF\xFE";
+    for (char c : csv) utf16 += std::string{c, '\0'};
+    utf16 += std::string("\xFF\xFE", 2) + std::string(6, '\0');  // a BOM after it, then padding
+    const std::string nova =
+        "Potential applied (V);Time (s);WE(1).Current (A);Current range;Scan\n"
+        "0.2;0;1E-07;1 mA;1\n0.15;0.5;2E-07;1 mA;1\n0.1;1;3E-07;100 \xC2\xB5" "A;1\n";
+    struct Case {
+        const char* fault;
+        std::string bytes;
+        std::size_t rows;
+        const char* note;  // in the table's notes; "" for none
+    };
+    const Case cases[] = {
+        {"a byte-order mark after the last line", csv + bom + "\n", 3, ""},
+        {"a byte-order mark alone on the last line", csv + bom, 3, ""},
+        {"zero bytes padding the end", csv + std::string(512, '\0'), 3, ""},
+        {"UTF-16 with a byte-order mark at its end and padding", utf16, 3, ""},
+        {"a column of words among the numbers", nova, 3, ""},
+        {"cut inside a number's exponent", csv + "-0.1,2.3e-", 3,
+         "Left out: line 5, the last line, which the file ends part way through (\"2.3e-\" is "
+         "not a number)."},
+        {"cut just after a separator", csv + "-0.1,", 3, "line 5, the last line"},
+        {"cut before its last field", csv + "-0.1", 3, "(it holds 1 of the 2 fields)"},
+        {"cut in the middle of a number", csv + "-0.1,2.3", 3,
+         "(\"2.3\" is written shorter than the numbers above it)"},
+        {"cut inside the exponent's digits", csv + "-0.1,4.000e-0", 3, "line 5"},
+        {"a whole last line without a line end", csv + "-0.1,4.000e-07", 4, ""},
+        {"a whole last line written shorter but ended", csv + "-0.1,4e-7\n", 4, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        DataTable t;
+        ASSERT_NO_THROW(t = ParseDataFile(c.bytes));
+        EXPECT_EQ(t.rows, c.rows);
+        const DataColumn& i = t.columns[std::size_t(t.currentColumn)];
+        EXPECT_NEAR(i.values[2], 3e-7, 1e-20);
+        if (c.rows == 4) {
+            EXPECT_NEAR(i.values[3], 4e-7, 1e-20);
+        }
+        if (std::string(c.note).empty()) {
+            EXPECT_TRUE(t.notes.empty()) << t.notes.front();
+        } else {
+            ASSERT_EQ(t.notes.size(), 1u);
+            EXPECT_NE(t.notes[0].find(c.note), std::string::npos) << t.notes[0];
+        }
+    }
+    // The column of words is named as text and not offered; the numbers around it are.
+    const DataTable t = ParseDataFile(nova);
+    EXPECT_EQ(t.format, "Autolab NOVA text");
+    EXPECT_TRUE(t.columns[3].text);
+    EXPECT_EQ(t.columns[std::size_t(t.currentColumn)].name, "WE(1).Current (A)");
+    EXPECT_EQ(t.columns[std::size_t(t.potentialColumn)].name, "Potential applied (V)");
+    // The fixture a cut file once refused whole: the six whole rows come in.
+    EXPECT_EQ(ParseDataFile(Fixture("cut_inside_number.csv")).rows, 6u);
 }
 
 TEST(DataFiles, TextEncodingsDecodeToUtf8) {

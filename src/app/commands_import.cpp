@@ -22,6 +22,27 @@ bool ImportMeasuredCurve(ProgramState& s, const DataTable& table, const CurveCho
         s.platform.messages->Show(ImportDataErrorMessage(e.Description()));
         return false;
     }
+    // A file without a scan rate takes the Import dialog's (the Instrument dialog's v unless
+    // the user changed it there), read whole like the Instrument dialog's own field.
+    std::string typedRate;
+    if (!m.scanRateKnown) {
+        typedRate = s.formImport.txtScanRate.Text();
+        if (typedRate.empty() && s.formImport.instrumentScanRate)
+            typedRate = s.formImport.instrumentScanRate();
+        double v = 0.0;
+        try {
+            v = ReadNumberStrict(typedRate);
+        } catch (const RunError&) {
+            v = 0.0;
+        }
+        if (!(v > 0) || !std::isfinite(v)) {
+            s.platform.messages->Show(ImportDataErrorMessage(
+                "the file gives no scan rate and v (V/s) of the dialog, \"" + typedRate +
+                "\", is no positive number"));
+            return false;
+        }
+        m.experiment.ScanRate = v;
+    }
     CurveStore& store = *s.store;
     const std::string drop =
         SlotDropQuestion(store, s.params.FitMode, s.formOption.overlap.Value(), "Import");
@@ -55,8 +76,10 @@ bool ImportMeasuredCurve(ProgramState& s, const DataTable& table, const CurveCho
     ins.Eend.SetNumber(x.Eend);
     ins.Estep.SetNumber(x.Estep);
     ins.ComboScan.SetListIndex(x.ScanMode == 1.0 ? 1 : 0);
-    const std::string keptRate = ins.V.Text();
-    if (m.scanRateKnown) ins.V.SetNumber(x.ScanRate);
+    if (m.scanRateKnown)
+        ins.V.SetNumber(x.ScanRate);
+    else
+        ins.V.SetText(typedRate);
 
     ResultText& r = s.resultText;
     auto line = [&](const char* label, double value) {
@@ -69,20 +92,21 @@ bool ImportMeasuredCurve(ProgramState& s, const DataTable& table, const CurveCho
     line("E step = ", x.Estep);
     r.PrintResults({PrintItem::Text("Scan mode = ", ','),
                     PrintItem::Text(x.ScanMode == 1.0 ? "cycle" : "single")});
-    if (m.scanRateKnown)
-        line("v (V/s) = ", x.ScanRate);
-    else
-        r.PrintResults({PrintItem::Text("The file gives no scan rate: v = " + keptRate +
-                                        " V/s is kept; set it in the Instrument dialog.")});
-    r.PrintResults({PrintItem::Text(std::string("Set in the Instrument dialog: E start, E end, "
-                                                "E step, scan mode") +
-                                    (m.scanRateKnown ? ", v." : "."))});
-    std::string told;
-    for (const std::string& note : m.notes) {
-        r.PrintResults({PrintItem::Text(note)});
-        told += (told.empty() ? "" : "\n") + note;
-    }
-    if (m.cut || m.shrunk) s.platform.messages->Show(told);
+    line("v (V/s) = ", x.ScanRate);
+    if (!m.scanRateKnown)
+        r.PrintResults({PrintItem::Text("The file gives no scan rate: v = " + typedRate +
+                                        " V/s of the Import dialog is used.")});
+    r.PrintResults({PrintItem::Text("Set in the Instrument dialog: E start, E end, E step, "
+                                    "scan mode, v.")});
+    // What was left out, resampled or assumed, and the sign: routine, so written here and in
+    // the dialog's summary, not in a box.
+    for (const std::string& note : table.notes) r.PrintResults({PrintItem::Text(note)});
+    for (const std::string& note : m.notes) r.PrintResults({PrintItem::Text(note)});
+    if (!table.signNote.empty()) r.PrintResults({PrintItem::Text(table.signNote)});
+    const bool flipped = table.anodicPositive != choice.flipSign;
+    r.PrintResults({PrintItem::Text(flipped ? "The file's currents were negated (flip box ticked)."
+                                            : "The file's currents were taken as they are "
+                                              "(flip box clear).")});
 
     s.Host().PlotCurves(s);
     r.ShowResults();
@@ -95,6 +119,7 @@ void RegisterImportCommands(ProgramState& state) {
     s->formImport.onImport = [s](const DataTable& t, const CurveChoice& c, const std::string& p) {
         return ImportMeasuredCurve(*s, t, c, p);
     };
+    s->formImport.instrumentScanRate = [s] { return s->formIns.V.Text(); };
     s->RegisterCommand("mnuImportData", [s] { s->formImport.Show(); });
 }
 

@@ -137,6 +137,8 @@ FormControls ControlsOf(FormImport& form) {
     table.Add(RuntimeCombo("ComboCycle", form.ComboCycle));
     table.AddCheck("CheckFlip", kNoIndex, form.CheckFlip);
     table.AddLabel("lblSign", kNoIndex, form.lblSign, false);
+    table.AddText("txtScanRate", kNoIndex, form.txtScanRate);
+    table.AddLabel("lblSummary", kNoIndex, form.lblSummary, false);
     table.AddButton("cmdOK", form.cmdOK, [&form] { form.cmdOK_Click(); });
     table.AddButton("cmdCancel", form.cmdCancel, [&form] { form.cmdCancel_Click(); });
     table.Unstore();

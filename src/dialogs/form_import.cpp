@@ -1,6 +1,8 @@
 #include "dialogs/form_import.h"
 
 #include "files/bounded_read.h"
+#include "model/constants.h"
+#include "model/number_text.h"
 #include "model/run_error.h"
 
 namespace quelm {
@@ -31,7 +33,8 @@ FormImport::FormImport(MessageBox*& messages, FileDialog*& files)
     : FormModel("Import Data"), messages_(messages), files_(files) {
     for (Control* c : std::initializer_list<Control*>{
              &txtFile, &cmdBrowse, &lblFormat, &lblColumns, &lblPreview, &ComboPotential,
-             &ComboCurrent, &ComboCycle, &CheckFlip, &lblSign, &cmdOK, &cmdCancel})
+             &ComboCurrent, &ComboCycle, &CheckFlip, &lblSign, &txtScanRate, &lblSummary,
+             &cmdOK, &cmdCancel})
         c->Attach(this);
     txtFile.heading = "File";
     // The path is chosen with Browse: a path typed into the window would be read at every
@@ -42,13 +45,49 @@ FormImport::FormImport(MessageBox*& messages, FileDialog*& files)
     ComboCurrent.SetToolTip("the column of currents");
     ComboCycle.SetToolTip("the cycle (segment) to import");
     CheckFlip.SetCaption("Flip the current sign");
-    CheckFlip.SetToolTip("Quelm counts reduction (cathodic) current positive");
+    CheckFlip.SetToolTip("ticked: the file's currents are negated; Quelm counts reduction "
+                         "(cathodic) current positive");
+    txtScanRate.heading = "v (V/s)";
+    txtScanRate.SetToolTip("the scan rate of the imported curve, for a file that gives none");
+    txtScanRate.SetEnabled(false);
     cmdOK.SetCaption("Import");
     cmdOK.SetEnabled(false);
     cmdCancel.SetCaption("Cancel");
     lblFormat.SetCaption("No file chosen");
     Hide();
     txtFile.OnChange([this] { txtFile_Change(); });
+    for (ComboBox* c : {&ComboPotential, &ComboCurrent, &ComboCycle})
+        c->OnChange([this] { UpdateSummary(); });
+    CheckFlip.OnClick([this] { UpdateSummary(); });
+}
+
+void FormImport::UpdateSummary() {
+    if (loading_ || !table_) return;
+    const DataTable& t = *table_;
+    std::string summary;
+    auto add = [&](const std::string& line) { summary += line + "\n"; };
+    for (const std::string& note : t.notes) add(note);
+    scanRateFromDialog_ = false;
+    try {
+        const PreparedCurve m = PrepareMeasuredCurve(t, Choice(), kMaxPoints);
+        for (const std::string& note : m.notes) add(note);
+        scanRateFromDialog_ = !m.scanRateKnown;
+        if (m.scanRateKnown) {
+            txtScanRate.SetText(NumberText(m.experiment.ScanRate));
+        } else {
+            if (!txtScanRate.Enabled() && instrumentScanRate)
+                txtScanRate.SetText(instrumentScanRate());
+            add("The file gives no scan rate: the import uses v (V/s) as it stands in this "
+                "dialog (the Instrument dialog's v unless changed here).");
+        }
+    } catch (const RunError& e) {
+        add("This choice makes no curve: " + e.Description() + ".");
+    }
+    txtScanRate.SetEnabled(scanRateFromDialog_);
+    const bool flipped = CheckFlip.Value();
+    lblSign.SetCaption(t.signNote + (flipped ? " The file's currents are negated."
+                                             : " The file's currents are taken as they are."));
+    lblSummary.SetCaption(summary);
 }
 
 void FormImport::cmdBrowse_Click() {
@@ -80,9 +119,8 @@ bool FormImport::Load(const std::string& path) {
     }
     table_ = std::move(table);
     loadedPath_ = path;
-    loading_ = true;
+    loading_ = true;  // until every list is filled: the summary is made once, at the end
     txtFile.SetText(path);
-    loading_ = false;
 
     const DataTable& t = *table_;
     lblFormat.SetCaption(t.format + ": " + std::to_string(t.columns.size()) + " columns, " +
@@ -110,12 +148,11 @@ bool FormImport::Load(const std::string& path) {
     ComboCycle.SetItems(segments);
     ComboCycle.SetListIndex(0);
     ComboCycle.SetEnabled(segments.size() > 1);
-    CheckFlip.SetValue(false);
-    lblSign.SetCaption(t.anodicPositive
-                           ? "The file counts oxidation current positive; it is imported with "
-                             "reduction current positive."
-                           : "The file's currents are taken as they are (reduction positive).");
+    CheckFlip.SetValue(t.anodicPositive);
+    txtScanRate.SetEnabled(false);
     cmdOK.SetEnabled(true);
+    loading_ = false;
+    UpdateSummary();
     return true;
 }
 
@@ -124,7 +161,9 @@ CurveChoice FormImport::Choice() const {
     c.potentialColumn = ComboPotential.ListIndex();
     c.currentColumn = ComboCurrent.ListIndex();
     c.segment = ComboCycle.ListIndex() < 0 ? 0 : static_cast<std::size_t>(ComboCycle.ListIndex());
-    c.flipSign = CheckFlip.Value();
+    // The box shows the whole decision (the format's conversion included); the curve's
+    // preparation flips once more only where the box differs from it.
+    c.flipSign = table_ && CheckFlip.Value() != table_->anodicPositive;
     return c;
 }
 

@@ -5,7 +5,11 @@
 // dialog then shows the format found, the columns and the first lines, and offers the
 // potential column, the current column and the cycle, with the format's guesses selected.
 // A file that cannot be read leaves the dialog's earlier file and choices as they were and
-// says why. cmdOK hands the parsed table and the choices to the program (onImport); the
+// says why. What the reader and the import will leave out, resample or assume is listed in
+// the summary (lblSummary) as the choices change, not in a message box; the current sign
+// decided for the file is stated in lblSign and shown by the flip box (ticked: the file's
+// currents are turned to Quelm's reduction-positive sign); a file without a scan rate offers
+// the value the import will use in txtScanRate. cmdOK hands the parsed table and the choices to the program (onImport); the
 // dialog closes when the import succeeded.
 //
 // Nothing of this dialog is kept in a session file: it describes one file, not the experiment.
@@ -39,8 +43,10 @@ class FormImport : public FormModel {
     ComboBox ComboPotential;     // "1: Ewe/V", ...
     ComboBox ComboCurrent;       // "2: <I>/mA", ...
     ComboBox ComboCycle;         // the segments: "cycle 1 (301 rows)", ...
-    CheckBox CheckFlip;          // "Flip the current sign"
-    Label lblSign;               // what the format's sign convention is
+    CheckBox CheckFlip;          // "Flip the current sign": ticked, the file's currents are negated
+    Label lblSign;               // the sign decided for the file, and why
+    TextBox txtScanRate;         // "v (V/s)": the scan rate the import uses when the file has none
+    Label lblSummary;            // what will be left out, resampled or assumed, one line each
     CommandButton cmdOK;         // "Import"
     CommandButton cmdCancel;     // "Cancel"
 
@@ -56,6 +62,14 @@ class FormImport : public FormModel {
     // Reads and parses a file; false (and the message shown) when it cannot be imported.
     bool Load(const std::string& path);
 
+    // Set by the program: the Instrument dialog's scan rate text, offered for a file that
+    // gives none.
+    std::function<std::string()> instrumentScanRate;
+    // The summary anew for the choices as they stand.
+    void UpdateSummary();
+    // Whether the import will take the scan rate from txtScanRate (the file gives none).
+    bool ScanRateFromDialog() const { return scanRateFromDialog_; }
+
     // Set by the program: the import of the chosen curve; true when it succeeded.
     std::function<bool(const DataTable&, const CurveChoice&, const std::string& path)> onImport;
 
@@ -65,6 +79,7 @@ class FormImport : public FormModel {
     std::unique_ptr<DataTable> table_;
     std::string loadedPath_;
     bool loading_ = false;
+    bool scanRateFromDialog_ = false;
 };
 
 // The dialog's message for a file that cannot be imported.

@@ -84,11 +84,28 @@ std::string FromUtf16(std::string_view bytes, bool bigEndian) {
     return out;
 }
 
+// A byte-order mark inside the text (PSTrace writes one after its last line; files joined
+// together carry one per part) is no character of the data.
+std::string DropByteOrderMarks(std::string text) {
+    std::size_t at = text.find("\xEF\xBB\xBF");
+    if (at == std::string::npos) return text;
+    std::string out;
+    out.reserve(text.size());
+    std::size_t from = 0;
+    for (; at != std::string::npos; at = text.find("\xEF\xBB\xBF", from)) {
+        out.append(text, from, at - from);
+        from = at + 3;
+    }
+    out.append(text, from, std::string::npos);
+    return out;
+}
+
 // ---- Lines and fields ----------------------------------------------------------------------
 
 struct Line {
     std::string text;
-    long number;  // 1-based, as an editor counts
+    long number;        // 1-based, as an editor counts
+    bool ended = true;  // a line end follows: false for a last line the file stops inside
 };
 
 std::vector<Line> SplitLines(const std::string& text) {
@@ -105,7 +122,7 @@ std::vector<Line> SplitLines(const std::string& text) {
             current += c;
         }
     }
-    if (!current.empty()) lines.push_back({current, number});
+    if (!current.empty()) lines.push_back({current, number, false});
     return lines;
 }
 
@@ -293,6 +310,27 @@ std::optional<Layout> DetectLayout(const std::vector<Line>& lines, std::size_t f
             best = Layout{sep, *first, fields};
         }
     }
+    if (best) return best;
+    // No row of numbers only: rows with a column of words among the numbers (Autolab's
+    // "Current range" of "1 mA"). The rows are the most frequent layout of fields with two or
+    // more numbers among them; the words become text columns that are not offered.
+    for (char sep : seps) {
+        if (sep == ' ') continue;  // words split into fields of their own
+        std::map<std::size_t, std::pair<std::size_t, std::size_t>> byFields;  // count, first
+        for (std::size_t i = from; i < to; ++i) {
+            const std::vector<std::string> fields = SplitFields(lines[i].text, sep);
+            std::size_t numbers = 0;
+            for (const std::string& f : fields)
+                if (ParseNumber(f, sep != ',')) ++numbers;
+            if (numbers < 2) continue;
+            ++byFields.try_emplace(fields.size(), 0, i).first->second.first;
+        }
+        for (const auto& [fields, seen] : byFields)
+            if (seen.first > bestCount) {
+                bestCount = seen.first;
+                best = Layout{sep, seen.second, fields};
+            }
+    }
     return best;
 }
 
@@ -303,16 +341,57 @@ struct ColumnCheck {
     std::string firstText;
 };
 
+// How a number is written: digits after the decimal mark, and the exponent's digits (-1 when
+// there is none). A number the file stops inside is written with fewer of them than the
+// numbers above it ("2.3" where the column writes "6.000e-07").
+struct NumberShape {
+    int fraction = 0;
+    int exponent = -1;
+};
+
+NumberShape ShapeOf(const std::string& field) {
+    NumberShape shape;
+    std::size_t i = 0;
+    while (i < field.size() && field[i] != '.' && field[i] != ',' && field[i] != 'e' &&
+           field[i] != 'E')
+        ++i;
+    if (i < field.size() && (field[i] == '.' || field[i] == ',')) {
+        ++i;
+        while (i < field.size() && field[i] >= '0' && field[i] <= '9') ++i, ++shape.fraction;
+    }
+    if (i < field.size() && (field[i] == 'e' || field[i] == 'E')) {
+        shape.exponent = 0;
+        for (++i; i < field.size(); ++i)
+            if (field[i] >= '0' && field[i] <= '9') ++shape.exponent;
+    }
+    return shape;
+}
+
+// Whether `field` is written shorter than the two numbers above it in its column, which are
+// written alike (a writer of a fixed number form).
+bool ShorterThanAbove(const std::string& field, const std::string& above,
+                      const std::string& aboveThat) {
+    if (above.empty() || aboveThat.empty()) return false;
+    const NumberShape a = ShapeOf(above), b = ShapeOf(aboveThat), f = ShapeOf(field);
+    if (a.fraction != b.fraction || a.exponent != b.exponent) return false;
+    return f.fraction < a.fraction || f.exponent < a.exponent;
+}
+
 // Reads rows [layout.dataStart, to) into columns that already have their names and units.
 // Blank lines and rows of empty fields are skipped. `lenient` lets a row omit trailing fields.
+// The last row, when the file was cut inside it (too few fields, a field cut after a
+// separator, a number cut in its middle), is left out and named in `notes`: one point is
+// lost, never the file.
 void ReadRows(const std::vector<Line>& lines, const Layout& layout, std::size_t to,
-              std::vector<DataColumn>& columns, bool lenient, const std::string& where = "") {
+              std::vector<DataColumn>& columns, bool lenient, const std::string& where = "",
+              std::vector<std::string>* notes = nullptr) {
     const bool decimalComma = layout.sep != ',';
     const std::size_t n = columns.size();
     std::vector<ColumnCheck> checks(n);
     std::size_t lastFilled = layout.dataStart;
     for (std::size_t i = layout.dataStart; i < to; ++i)
         if (!Blank(lines[i].text)) lastFilled = i;
+    std::vector<std::string> above, aboveThat;  // the fields of the two rows before
     for (std::size_t i = layout.dataStart; i < to; ++i) {
         const Line& line = lines[i];
         if (Blank(line.text)) continue;
@@ -326,18 +405,40 @@ void ReadRows(const std::vector<Line>& lines, const Layout& layout, std::size_t 
             throw RunError(at + " holds " + std::to_string(fields.size()) + " fields where the " +
                            "header names " + std::to_string(n) + " columns (" +
                            SeparatorName(layout.sep) + " separated)");
-        if (fields.size() < n && !lenient) {
-            std::string other;
-            for (char s : {'\t', ';', ','})
-                if (s != layout.sep && line.text.find(s) != std::string::npos) other = SeparatorName(s);
+        std::string other;
+        for (char s : {'\t', ';', ','})
+            if (s != layout.sep && line.text.find(s) != std::string::npos) other = SeparatorName(s);
+        if (last && other.empty() && notes) {
+            std::string cut;
+            if (fields.size() < n && !lenient)
+                cut = "it holds " + std::to_string(fields.size()) + " of the " +
+                      std::to_string(n) + " fields";
+            for (std::size_t k = 0; k < fields.size() && cut.empty(); ++k) {
+                const std::string& f = fields[k];
+                const bool numbersAbove = checks[k].numbers > 0 && checks[k].texts == 0;
+                if (f.empty() && numbersAbove && !lenient && k < above.size() && !above[k].empty())
+                    cut = "its field " + std::to_string(k + 1) + " is empty";
+                else if (!f.empty() && numbersAbove && !ParseNumber(f, decimalComma))
+                    cut = Quote(f) + " is not a number";
+                else if (!f.empty() && !line.ended && k + 1 == fields.size() &&
+                         k < above.size() && k < aboveThat.size() &&
+                         ShorterThanAbove(f, above[k], aboveThat[k]))
+                    cut = Quote(f) + " is written shorter than the numbers above it";
+            }
+            if (!cut.empty()) {
+                if (notes)
+                    notes->push_back("Left out: " + at + ", the last line, which the file ends "
+                                     "part way through (" + cut + ").");
+                continue;
+            }
+        }
+        if (fields.size() < n && !lenient)
             throw RunError(at + " holds " + std::to_string(fields.size()) + " field" +
                            (fields.size() == 1 ? "" : "s") + " where the file has " +
                            std::to_string(n) + " columns" +
                            (!other.empty() ? " (it uses a " + other + " where the other lines use a " +
                                                  SeparatorName(layout.sep) + ")"
-                            : last      ? " (the file ends part way through a line)"
-                                        : ""));
-        }
+                                           : ""));
         for (std::size_t k = 0; k < n; ++k) {
             const std::string field = k < fields.size() ? fields[k] : "";
             double value = kNaN;
@@ -345,19 +446,15 @@ void ReadRows(const std::vector<Line>& lines, const Layout& layout, std::size_t 
                 if (auto v = ParseNumber(field, decimalComma)) {
                     value = *v;
                     ++checks[k].numbers;
-                } else {
-                    if (checks[k].texts++ == 0) {
-                        checks[k].firstTextLine = line.number;
-                        checks[k].firstText = field;
-                    }
-                    if (last && checks[k].numbers > 0)
-                        throw RunError(at + ", column " + std::to_string(k + 1) + ": " +
-                                       Quote(field) +
-                                       " is not a number (the file ends part way through a line)");
+                } else if (checks[k].texts++ == 0) {
+                    checks[k].firstTextLine = line.number;
+                    checks[k].firstText = field;
                 }
             }
             columns[k].values.push_back(value);
         }
+        aboveThat = std::move(above);
+        above = std::move(fields);
     }
     for (std::size_t k = 0; k < n; ++k) {
         const ColumnCheck& c = checks[k];
@@ -513,7 +610,7 @@ DataTable ReadDelimited(const std::vector<Line>& lines, std::string format, std:
         }
         break;
     }
-    ReadRows(lines, *layout, lines.size(), t.columns, false);
+    ReadRows(lines, *layout, lines.size(), t.columns, false, "", &t.notes);
     Scale(t.columns);
     GuessColumns(t, {}, {});
     FinishTable(t, lines, previewFrom);
@@ -530,6 +627,8 @@ DataTable ReadChi(const std::vector<Line>& lines) {
         if (StartsWith(l.text, "Potential/V")) break;
     }
     t.anodicPositive = false;  // the software's default: cathodic current positive
+    t.signSource = SignSource::kFormat;
+    t.signBasis = "CH Instruments' default";
     return t;
 }
 
@@ -562,7 +661,7 @@ DataTable ReadEcLab(const std::vector<Line>& lines) {
     t.columns = UnnamedColumns(names.size());
     NameColumns(t.columns, names);
     Layout layout{'\t', headerLines, names.size()};
-    ReadRows(lines, layout, lines.size(), t.columns, false);
+    ReadRows(lines, layout, lines.size(), t.columns, false, "", &t.notes);
     Scale(t.columns);
     GuessColumns(t, {"Ewe"}, {"I"});
     // dE/dt in the unit the next line gives.
@@ -577,6 +676,8 @@ DataTable ReadEcLab(const std::vector<Line>& lines) {
     }
     if (rate > 0) t.headerScanRate = rateUnit == "mV/s" ? rate * 1e-3 : rate;
     t.anodicPositive = true;
+    t.signSource = SignSource::kFormat;
+    t.signBasis = "EC-Lab's convention";
     const int cycle = FindColumn(t.columns, Quantity::kCycle);
     if (cycle >= 0) t.segments = SegmentsByColumn(t.columns[static_cast<std::size_t>(cycle)], "cycle");
     FinishTable(t, lines, namesAt);
@@ -587,6 +688,8 @@ DataTable ReadGamry(const std::vector<Line>& lines) {
     DataTable t;
     t.format = "Gamry (.DTA)";
     t.anodicPositive = true;
+    t.signSource = SignSource::kFormat;
+    t.signBasis = "Gamry's default";
     std::vector<std::string> names;
     std::size_t previewFrom = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -595,6 +698,21 @@ DataTable ReadGamry(const std::vector<Line>& lines) {
             const double v = HeaderNumber(f[2], true);
             const bool mV = f.size() > 3 && f[3].find("mV/s") != std::string::npos;
             t.headerScanRate = mV ? v * 1e-3 : v;
+        }
+        // "CONVENTION <type> <value>": the current convention the software wrote with; 1 (its
+        // default) is anodic current positive, 0 cathodic.
+        if (f.size() >= 3 && f[0] == "CONVENTION") {
+            const std::string v = Lower(f[2]);
+            const bool anodic = v == "1" || v.find("anodic") != std::string::npos;
+            const bool cathodic = v == "0" || v.find("cathodic") != std::string::npos;
+            if (anodic != cathodic) {
+                t.anodicPositive = anodic;
+                t.signSource = SignSource::kRecorded;
+                t.signBasis = "the header's CONVENTION " + f[2];
+            } else {
+                t.notes.push_back("The header's CONVENTION " + Quote(f[2]) +
+                                  " is no convention Quelm knows; Gamry's default is assumed.");
+            }
         }
         if (f.size() < 2 || f[1] != "TABLE" || !StartsWith(f[0], "CURVE")) continue;
         // The table's column names, its units, then rows that start with a tab.
@@ -617,9 +735,12 @@ DataTable ReadGamry(const std::vector<Line>& lines) {
         // Data lines begin with a tab: drop that empty first field by reading from column 1.
         std::vector<Line> rows;
         for (std::size_t r = i + 3; r < end; ++r)
-            rows.push_back({lines[r].text.substr(1), lines[r].number});
+            rows.push_back({lines[r].text.substr(1), lines[r].number, lines[r].ended});
+        // Only the table the file ends in can have been cut.
+        bool lastTable = true;
+        for (std::size_t r = end; r < lines.size() && lastTable; ++r) lastTable = Blank(lines[r].text);
         ReadRows(rows, Layout{'\t', 0, tableNames.size()}, rows.size(), block, false,
-                 " (table " + f[0] + ")");
+                 " (table " + f[0] + ")", lastTable ? &t.notes : nullptr);
         if (t.columns.empty()) {
             t.columns = block;
             names = tableNames;
@@ -651,6 +772,8 @@ DataTable ReadNova(const std::vector<Line>& lines) {
     DataTable t = ReadDelimited(lines, "Autolab NOVA text");
     GuessColumns(t, {"Potential applied", "WE(1).Potential"}, {"WE(1).Current"});
     t.anodicPositive = true;
+    t.signSource = SignSource::kFormat;
+    t.signBasis = "Autolab's convention";
     t.segments.clear();
     const int scan = FindColumn(t.columns, Quantity::kCycle);
     if (scan >= 0) t.segments = SegmentsByColumn(t.columns[static_cast<std::size_t>(scan)], "scan");
@@ -675,10 +798,14 @@ DataTable ReadPsTrace(const std::vector<Line>& lines, std::size_t unitLine) {
         }
     std::vector<DataColumn> block = UnnamedColumns(units.size());
     NameColumns(block, units);
-    ReadRows(lines, Layout{sep, unitLine + 1, units.size()}, lines.size(), block, true);
+    std::vector<std::string> notes;
+    ReadRows(lines, Layout{sep, unitLine + 1, units.size()}, lines.size(), block, true, "", &notes);
     DataTable t;
+    t.notes = std::move(notes);
     t.format = "PalmSens PSTrace CSV";
     t.anodicPositive = true;
+    t.signSource = SignSource::kFormat;
+    t.signBasis = "PSTrace's convention";
     t.columns = UnnamedColumns(2);
     t.columns[0] = block[0];
     t.columns[1] = block[1];
@@ -726,19 +853,116 @@ bool IsPsTraceUnitLine(const std::string& line) {
 
 }  // namespace
 
+DataSign SignFromData(const std::vector<double>& e, const std::vector<double>& i,
+                      const std::vector<DataSegment>& segments, double* ratio) {
+    double sum = 0.0, magnitude = 0.0;
+    for (const DataSegment& seg : segments) {
+        double i0 = kNaN, ePrev = kNaN, iPrev = kNaN;
+        for (std::size_t r = seg.first; r < seg.first + seg.count && r < e.size() && r < i.size();
+             ++r) {
+            if (!std::isfinite(e[r]) || !std::isfinite(i[r])) continue;
+            if (std::isnan(i0)) i0 = i[r];
+            if (std::isfinite(ePrev)) {
+                // The trapezoid of (I - I0) over the step dE.
+                const double de = e[r] - ePrev;
+                const double mean = 0.5 * (i[r] + iPrev) - i0;
+                sum += mean * de;
+                magnitude += std::fabs(mean * de);
+            }
+            ePrev = e[r];
+            iPrev = i[r];
+        }
+    }
+    const double q = magnitude > 0 ? sum / magnitude : 0.0;
+    if (ratio) *ratio = q;
+    if (q > 0.2) return DataSign::kAnodicPositive;
+    if (q < -0.2) return DataSign::kReductionPositive;
+    return DataSign::kUndecided;
+}
+
+DataTable DecideCurrentSign(DataTable t) {
+    if (t.potentialColumn >= 0 && t.currentColumn >= 0)
+        t.dataSign = SignFromData(t.columns[static_cast<std::size_t>(t.potentialColumn)].values,
+                                  t.columns[static_cast<std::size_t>(t.currentColumn)].values,
+                                  t.segments);
+    auto words = [](bool anodic) {
+        return anodic ? std::string("oxidation (anodic) current positive")
+                      : std::string("reduction (cathodic) current positive");
+    };
+    const bool dataAnodic = t.dataSign == DataSign::kAnodicPositive;
+    const std::string how =
+        std::string("(its current runs ") + (dataAnodic ? "with" : "against") + " the sweep)";
+    const std::string seen = "the curve shows " + words(dataAnodic) + " " + how;
+    const std::string basis = t.signBasis;
+    switch (t.signSource) {
+        case SignSource::kRecorded:
+            if (t.dataSign == DataSign::kUndecided) {
+                t.signDoubtful = true;
+                t.signNote = "Current sign: " + words(t.anodicPositive) + ", as " + basis +
+                             " records; the curve cannot tell.";
+            } else if (dataAnodic == t.anodicPositive) {
+                t.signNote = "Current sign: " + words(t.anodicPositive) + ", as " + basis +
+                             " records; the curve agrees.";
+            } else {
+                t.signDoubtful = true;
+                t.signNote = "Current sign: " + basis + " records " + words(t.anodicPositive) +
+                             " but " + seen + "; imported as the header says: change the flip "
+                             "box if the curve is right.";
+            }
+            break;
+        case SignSource::kFormat:
+            if (t.dataSign == DataSign::kUndecided) {
+                t.signDoubtful = true;
+                t.signNote = "Current sign: " + words(t.anodicPositive) + ", " + basis +
+                             "; the curve cannot tell.";
+            } else if (dataAnodic == t.anodicPositive) {
+                t.signNote = "Current sign: " + words(t.anodicPositive) + ", " + basis +
+                             "; the curve agrees.";
+            } else {
+                t.signDoubtful = true;
+                t.signNote = "Current sign: " + seen + ", not " + words(t.anodicPositive) +
+                             " of " + basis + "; imported as the curve shows (the software "
+                             "may have been set to the other convention).";
+                t.anodicPositive = dataAnodic;
+            }
+            break;
+        case SignSource::kNone:
+            if (t.dataSign == DataSign::kUndecided) {
+                t.signDoubtful = true;
+                t.anodicPositive = false;
+                t.signNote = "Current sign: the file does not say and the curve cannot tell; "
+                             "taken as Quelm's (reduction current positive).";
+            } else {
+                t.anodicPositive = dataAnodic;
+                t.signNote = "Current sign: " + words(dataAnodic) + ", as the curve shows " + how +
+                             "; the file does not say.";
+            }
+            break;
+    }
+    return t;
+}
+
 std::string DecodeText(std::string_view bytes) {
     if (bytes.size() > kMaxBytes) throw RunError("the file is larger than 64 MB");
-    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-        static_cast<unsigned char>(bytes[1]) == 0xFE)
-        return FromUtf16(bytes.substr(2), false);
-    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFE &&
-        static_cast<unsigned char>(bytes[1]) == 0xFF)
-        return FromUtf16(bytes.substr(2), true);
+    // Zero bytes after the text are padding (a file preallocated by the instrument's software,
+    // or a copy cut at a sector boundary): ignored. In UTF-16 the last character's own zero
+    // byte stays.
+    std::size_t end = bytes.size();
+    while (end > 0 && bytes[end - 1] == '\0') --end;
+    const bool utf16 = bytes.size() >= 2 && ((static_cast<unsigned char>(bytes[0]) == 0xFF &&
+                                              static_cast<unsigned char>(bytes[1]) == 0xFE) ||
+                                             (static_cast<unsigned char>(bytes[0]) == 0xFE &&
+                                              static_cast<unsigned char>(bytes[1]) == 0xFF));
+    if (utf16 && end % 2 != 0) ++end;
+    bytes = bytes.substr(0, std::max<std::size_t>(end, utf16 ? 2 : 0));
+    if (utf16)
+        return DropByteOrderMarks(
+            FromUtf16(bytes.substr(2), static_cast<unsigned char>(bytes[0]) == 0xFE));
     if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
     if (bytes.find('\0') != std::string_view::npos)
         throw RunError("the file is not text (it holds zero bytes; a binary file such as "
                        ".mpr must be exported as text first)");
-    if (IsValidUtf8(bytes)) return std::string(bytes);
+    if (IsValidUtf8(bytes)) return DropByteOrderMarks(std::string(bytes));
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 8);
     for (char ch : bytes) {
@@ -792,8 +1016,8 @@ DataTable ParseDataFile(std::string_view bytes) {
     if (std::all_of(lines.begin(), lines.end(), [](const Line& l) { return Blank(l.text); }))
         throw RunError("the file is empty");
     const std::string& firstLine = lines.front().text;
-    if (StartsWith(firstLine, "EC-Lab ASCII FILE")) return ReadEcLab(lines);
-    if (Trim(firstLine) == "EXPLAIN") return ReadGamry(lines);
+    if (StartsWith(firstLine, "EC-Lab ASCII FILE")) return DecideCurrentSign(ReadEcLab(lines));
+    if (Trim(firstLine) == "EXPLAIN") return DecideCurrentSign(ReadGamry(lines));
     bool chi = false, nova = false;
     std::optional<std::size_t> psUnits;
     bool psDate = false;
@@ -805,11 +1029,11 @@ DataTable ParseDataFile(std::string_view bytes) {
         if (!psUnits && IsPsTraceUnitLine(s)) psUnits = i;
         if (NumericLine(s, ',') || NumericLine(s, ';') || NumericLine(s, '\t')) break;
     }
-    if (chi) return ReadChi(lines);
-    if (nova) return ReadNova(lines);
+    if (chi) return DecideCurrentSign(ReadChi(lines));
+    if (nova) return DecideCurrentSign(ReadNova(lines));
     if (psUnits && (psDate || lines[*psUnits].text.find("\xC2\xB5") != std::string::npos))
-        return ReadPsTrace(lines, *psUnits);
-    return ReadDelimited(lines, "delimited text");
+        return DecideCurrentSign(ReadPsTrace(lines, *psUnits));
+    return DecideCurrentSign(ReadDelimited(lines, "delimited text"));
 }
 
 }  // namespace quelm

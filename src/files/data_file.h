@@ -30,6 +30,18 @@ namespace quelm {
 
 enum class Quantity { kOther, kPotential, kCurrent, kTime, kCycle };
 
+// Where a file's current sign convention is known from.
+enum class SignSource {
+    kNone,      // plain text: nothing says
+    kFormat,    // the format's usual convention (the software's default)
+    kRecorded,  // the file itself records it (Gamry CONVENTION, ...)
+};
+
+// The sign the curve itself shows: on a sweep the Faradaic and the charging current both
+// flow in the sense of the sweep (oxidation while the potential rises), so a loop turning
+// with the sweep means anodic current positive.
+enum class DataSign { kUndecided, kAnodicPositive, kReductionPositive };
+
 struct DataColumn {
     std::string name;  // as the header writes it (UTF-8), or "column k" without a header
     std::string unit;  // the unit the header declares ("mV", "µA"); empty when none
@@ -55,7 +67,17 @@ struct DataTable {
     int currentColumn = -1;
     int timeColumn = -1;
     // The file counts oxidation (anodic) currents positive; Quelm counts reduction positive.
+    // This is the decision the import uses: the format's convention checked against the data
+    // (DecideCurrentSign), never a silent guess.
     bool anodicPositive = false;
+    SignSource signSource = SignSource::kNone;  // where the file's convention came from
+    std::string signBasis;  // that source in words: "the header's CONVENTION", "EC-Lab's rule"
+    DataSign dataSign = DataSign::kUndecided;  // what the curve itself shows
+    bool signDoubtful = false;  // the data disagree with the file, or nobody can tell
+    std::string signNote;       // the decision in one sentence, for the dialog and the results
+    // What the reader did to the file's text that the user should know (a cut last line left
+    // out, ...), one sentence each.
+    std::vector<std::string> notes;
     double headerScanRate = 0.0;  // V/s as the header states it; 0 when it does not
     std::vector<std::string> preview;  // the first lines of the file as text
 };
@@ -65,6 +87,18 @@ std::string DecodeText(std::string_view bytes);
 
 // The whole reader: bytes in, table out, or RunError.
 DataTable ParseDataFile(std::string_view bytes);
+
+// The sign the potentials and currents show over the given segments (DataSign above): the
+// sum of (I - I0) dE over each segment against the sum of its magnitudes, I0 the segment's
+// first current; a ratio within +-0.2 cannot tell.
+DataSign SignFromData(const std::vector<double>& potentials, const std::vector<double>& currents,
+                      const std::vector<DataSegment>& segments, double* ratio = nullptr);
+
+// The current sign the import uses: the file's convention (signSource) checked against the
+// curve (SignFromData on the guessed columns). A recorded convention holds against the curve,
+// a format's default gives way to a clear curve, plain text takes the curve's; any
+// disagreement or a curve that cannot tell sets signDoubtful. Writes signNote.
+DataTable DecideCurrentSign(DataTable table);
 
 // The cycles of a list of potentials: a new cycle starts where the potential, having gone
 // out and come back to its start, heads out again. Returns the segments (at least one).

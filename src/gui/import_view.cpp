@@ -55,6 +55,17 @@ FormImportView::FormImportView(FormImport& model, QWidget* parent)
     QLabel* sign = AddLabel(model.lblSign, "lblSign");
     sign->setWordWrap(true);
     top->addWidget(sign);
+    auto* rate = new QHBoxLayout;
+    rate->addWidget(AddHeading(QString::fromStdString(model.txtScanRate.heading),
+                               QString::fromStdString(model.txtScanRate.ToolTip())));
+    rate->addWidget(AddText(model.txtScanRate, "txtScanRate"));
+    rate->addStretch();
+    top->addLayout(rate);
+    // What the import will leave out, resample or assume: told here, before Import.
+    QLabel* summary = AddLabel(model.lblSummary, "lblSummary");
+    summary->setWordWrap(true);
+    summary->setTextFormat(Qt::PlainText);
+    top->addWidget(summary);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
