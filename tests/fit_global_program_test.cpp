@@ -195,7 +195,11 @@ TEST(GlobalFitProgram, ABatchScriptImportsTheCurvesAndFitsThemAtOnce) {
     EXPECT_NEAR(shown("FormExpr.D(1)") / kTruth.D, 1.0, 1e-4);
     EXPECT_NEAR(shown("FormExpr.ks(1)") / kTruth.ks, 1.0, 1e-4);
     EXPECT_NEAR(shown("FormExpr.Eze(1)") / kTruth.E0, 1.0, 1e-4);
-    EXPECT_NE(out.str().find("Termination: converged"), std::string::npos) << out.str();
+    // The model follows the fitted values exactly (the initial state too): the noiseless
+    // curves are met to within the exact-fit test or converge.
+    EXPECT_TRUE(out.str().find("Termination: converged") != std::string::npos ||
+                out.str().find("Termination: exact fit") != std::string::npos)
+        << out.str();
     fs::remove_all(folder);
 }
 

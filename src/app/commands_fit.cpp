@@ -42,6 +42,20 @@ FitEnvironment FitEnvironmentOf(ProgramState& state, int threads, Progress* prog
     env.threads = threads;
     env.earlierStepRule = [s] { return s->formExpr.CheckEarlierStep.Value(); };
     env.progress = progress ? progress : s->platform.progress;
+    env.initialStateRule = [s] {
+        InitialStateRule rule;
+        const FormExpr& e = s->formExpr;
+        rule.preEquilibration = e.CheckPreEqu.Value();
+        rule.preconcentration = s->formIns.CheckPreCon.Value();
+        for (int sp = 1; sp <= kMaxSpecies; ++sp) rule.analytical[sp] = ReadNumber(e.C(sp).Text());
+        for (int j = 1; j <= kMaxChem2; ++j)
+            rule.fourSpecies[j] = !s->formMech.chem2(4 * j).Text().empty();
+        rule.ePre = ReadNumber(s->formIns.txtEPre.Text());
+        rule.rStir = ReadNumber(s->formIns.txtRStir.Text());
+        rule.pConst = ReadNumber(s->formIns.txtPconst.Text());
+        rule.tPre = ReadNumber(s->formIns.txtTPre.Text());
+        return rule;
+    };
     return env;
 }
 

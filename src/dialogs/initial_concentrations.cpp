@@ -130,6 +130,85 @@ void FormExpr::C_Change() {
     }
 }
 
+void ApplyInitialState(const InitialStateRule& rule, const MechanismTables& t, ParameterSet& p) {
+    if (!rule.Active()) return;
+    Table1<double, kMaxSpecies> c = rule.analytical;
+    const auto species = [](int s) { return s >= 1 && s <= kMaxSpecies; };
+    if (rule.preEquilibration) {
+        for (int i = 1; i <= t.NCharge && i <= kMaxCharge; ++i) {
+            try {
+                const int ox = t.ChargeSpecies(i, 1);
+                const int red = t.ChargeSpecies(i, 2);
+                if (!species(ox) || !species(red)) continue;
+                const double theta = Exp(p.n[i] * p.f * (p.E0[i] - p.Estart));
+                const double x = Div(theta * c[ox] - c[red], 1 + theta);
+                const double newOx = Checked(c[ox] - x);
+                const double newRed = Checked(c[red] + x);
+                c[ox] = newOx;
+                c[red] = newRed;
+            } catch (const RunError&) {
+                // This couple stays as it is.
+            }
+        }
+        // kf / kb as the dialog's LabelKeq shows it; its caption where kb is not positive.
+        const auto constant = [&p](int k) {
+            return p.kb[k] > 0.0 ? Div(p.kf[k], p.kb[k]) : p.Keq[k];
+        };
+        for (int k = 1; k <= t.NChem1 && k <= kMaxChem; ++k) {
+            try {
+                const double K = constant(k);
+                if (K == 0) continue;
+                const int sx = t.Chem1Species(k, 1);
+                const int sy = t.Chem1Species(k, 2);
+                if (!species(sx) || !species(sy)) continue;
+                const double x = Div(K * c[sx] - c[sy], K + 1);
+                const double newX = Checked(c[sx] - x);
+                const double newY = Checked(c[sy] + x);
+                c[sx] = newX;
+                c[sy] = newY;
+            } catch (const RunError&) {
+            }
+        }
+        for (int j = 1; j <= t.NChem2 && j <= kMaxChem2 && t.NChem1 + j <= kMaxChem; ++j) {
+            try {
+                const double K = constant(t.NChem1 + j);
+                if (K == 0) continue;
+                const int sw = t.Chem2Species(j, 1);
+                const int sx = t.Chem2Species(j, 2);
+                const int sy = t.Chem2Species(j, 3);
+                const int sz = t.Chem2Species(j, 4);
+                const bool four = rule.fourSpecies[j];
+                if (!species(sw) || !species(sx) || !species(sy) || (four && !species(sz)))
+                    continue;
+                const double x =
+                    EquilibriumExtent(K, c[sw], c[sx], c[sy], four ? c[sz] : 0.0, four);
+                const double newW = std::max(Checked(c[sw] - x), 0.0);
+                const double newX = std::max(Checked(c[sx] - x), 0.0);
+                const double newY = Checked(c[sy] + x);
+                const double newZ = four ? Checked(c[sz] + x) : 0.0;
+                c[sw] = newW;
+                c[sx] = newX;
+                c[sy] = newY;
+                if (four) c[sz] = newZ;
+            } catch (const RunError&) {
+            }
+        }
+    }
+    if (rule.preconcentration) {
+        try {
+            const double thetaP = Exp(Div(p.n[1] * kFaraday * (rule.ePre - p.E0[1]),
+                                          kGasConstant * p.Temperature));
+            const double omega = 2 * kPi * rule.rStir / 60;
+            const double rate = rule.pConst * Pow(p.D[1], 2.0 / 3.0) * p.Area * Sqrt(omega) *
+                                Pow(p.Viscosity, -1.0 / 6.0);
+            c[2] = Checked(rule.analytical[1] *
+                           Div(rate * rule.tPre, p.ElectrodeVolume * (1 + thetaP)));
+        } catch (const RunError&) {
+        }
+    }
+    for (int s = 1; s <= kMaxSpecies; ++s) p.C[s] = c[s];
+}
+
 double FormExpr::PreconcentrationFactor() const {
     const ParameterSet& p = *context_.params;
     const FormIns& ins = *context_.formIns;

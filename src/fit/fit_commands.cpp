@@ -160,6 +160,10 @@ void AutoFitOf(FitEnvironment& env, FitRun& run, const ModelFactory& makeModel) 
         run.completed = false;
         run.curveOfX = false;
 
+        const bool projected = makeModel || (env.earlierStepRule && !env.earlierStepRule());
+        run.vector.followParameters = projected;
+        run.vector.initialState = projected && env.initialStateRule ? env.initialStateRule()
+                                                                    : InitialStateRule{};
         BuildFitVector(env.readFitSlots(), params, env.records.mech, run.vector);
 
         double sum = 0.0;
@@ -181,9 +185,7 @@ void AutoFitOf(FitEnvironment& env, FitRun& run, const ModelFactory& makeModel) 
                 env.records, run.vector, env.simulate, env.simulatePrivate, env.messages, threads);
         }
         FitOptions options;
-        options.rule = !makeModel && (!env.earlierStepRule || env.earlierStepRule())
-                           ? StepRule::kEarlier
-                           : StepRule::kProjected;
+        options.rule = projected ? StepRule::kProjected : StepRule::kEarlier;
         options.progress = env.progress;
         // After each iteration ycalc is the curve of the accepted point: kept for a stop.
         auto bestCurve = std::make_unique<CurveVector>();

@@ -51,6 +51,10 @@ struct FitEnvironment {
     std::function<bool()> earlierStepRule;
     // Told of each iteration and asked whether to stop; may be null.
     Progress* progress = nullptr;
+
+    // How the initial state follows the parameters (the Chemicals dialog's switches and typed
+    // concentrations); empty: the parameter set's concentrations as they are.
+    std::function<InitialStateRule()> initialStateRule;
 };
 
 // The values of the last automatic fit. About 100 KB: keep it on the heap.

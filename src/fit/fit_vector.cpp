@@ -19,7 +19,9 @@ void BuildFitVector(const FitSlots& slots, const ParameterSet& params, const Mec
     // Current values by code; only the rows of the compiled mechanism are read, and of the
     // chemical reactions only the X = Y ones.
     Table1<double, kFitCodes> current{};
-    for (int s = 1; s <= mech.NSpecies; ++s) current[s] = params.C[s];
+    const bool analytical = vector.followParameters && vector.initialState.Active();
+    for (int s = 1; s <= mech.NSpecies; ++s)
+        current[s] = analytical ? vector.initialState.analytical[s] : params.C[s];
     for (int i = 1; i <= mech.NCharge; ++i) {
         current[6 + i] = params.ks[i];
         current[9 + i] = params.alpha[i];
@@ -44,6 +46,24 @@ void BuildFitVector(const FitSlots& slots, const ParameterSet& params, const Mec
         vector.initial[i] = vector.x[i];
         vector.x[i] = std::max(vector.lower[i], std::min(vector.x[i], vector.upper[i]));
     }
+}
+
+void WriteFitVector(const FitVector& vector, const ParamVector& p, const MechanismTables& mech,
+                    ParameterSet& params) {
+    for (int i = 1; i <= vector.NumFitted; ++i) WriteFitParameter(params, vector.FitCode[i], p[i]);
+    if (!vector.followParameters) return;
+    for (int i = 1; i <= vector.NumFitted; ++i) {
+        const int code = vector.FitCode[i];
+        if (code < 16 || code > 23) continue;
+        const int k = code <= 19 ? code - 15 : code - 19;
+        if (params.kb[k] > 0.0) params.Keq[k] = params.kf[k] / params.kb[k];
+    }
+    if (!vector.initialState.Active()) return;
+    InitialStateRule rule = vector.initialState;
+    for (int i = 1; i <= vector.NumFitted; ++i)
+        if (vector.FitCode[i] >= 1 && vector.FitCode[i] <= kMaxSpecies)
+            rule.analytical[vector.FitCode[i]] = p[i];
+    ApplyInitialState(rule, mech, params);
 }
 
 void WriteFitParameter(ParameterSet& params, int code, double value) {

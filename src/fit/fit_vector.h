@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "dialogs/initial_concentrations.h"
 #include "fit/marquardt.h"
 #include "model/mechanism.h"
 #include "model/parameters.h"
@@ -45,13 +46,27 @@ struct FitVector {
     ParamVector upper{};
     ParamVector initial{};  // starting values as read, before clamping into the bounds
     Table1<bool, kMaxFitted> positive{};  // FitCodeIsPositive of each code
+    // The model follows the parameters (the projected rule): every evaluation recomputes
+    // what depends on them, the initial state by `initialState` (pre-equilibration,
+    // preconcentration) and Keq = kf / kb of a fitted rate constant. A fitted C is then the
+    // analytical (typed) concentration. Off: the earlier rule's model, whose initial state
+    // and Keq stay those of the start.
+    bool followParameters = false;
+    InitialStateRule initialState;
 };
 
 // Builds the vector from the ticked and visible slots: codes, starting values from the
 // parameter set (0 for a row the mechanism does not have), bounds read leniently from the
 // bound texts, the start clamped into [lower, upper].
+// With vector.followParameters and an active vector.initialState, a concentration starts
+// from its analytical value.
 void BuildFitVector(const FitSlots& slots, const ParameterSet& params, const MechanismTables& mech,
                     FitVector& vector);
+
+// Writes p[1..n] into the parameter set by the vector's codes and, when the vector follows
+// the parameters, recomputes Keq of a fitted kf or kb and the initial state.
+void WriteFitVector(const FitVector& vector, const ParamVector& p, const MechanismTables& mech,
+                    ParameterSet& params);
 
 // Writes value into the parameter-set field of a code; a code outside 1..31 is skipped.
 void WriteFitParameter(ParameterSet& params, int code, double value);

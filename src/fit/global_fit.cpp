@@ -30,22 +30,6 @@ void CurveSetModel::SimulateEach(std::span<const ParamVector> points, int,
     }
 }
 
-void ApplyExperiment(ParameterSet& params, const CurveExperiment& e) {
-    if (e.Technique) params.Technique = *e.Technique;
-    if (e.Estep != 0.0) {
-        params.Estart = e.Estart;
-        params.Eend = e.Eend;
-        params.Estep = e.Estep;
-    }
-    if (e.ScanMode != 0.0) params.ScanMode = e.ScanMode;
-    if (e.ScanRate != 0.0) {
-        params.ScanRate = e.ScanRate;
-        // The time per step follows E step / v, as the Instrument dialog writes it.
-        if (params.Technique == TechniqueId::kSweep || params.Technique == TechniqueId::kDc)
-            params.td = ReadNumber(NumberText(params.Estep / params.ScanRate));
-    }
-}
-
 namespace {
 
 // The curve set over the program's records: one simulation objective per curve, each with
@@ -102,24 +86,9 @@ bool GlobalFitCommand(FitEnvironment& env, FitRun& run, const std::vector<Measur
         std::vector<std::unique_ptr<SimulationObjective>> objectives;
         std::vector<CurveSetModel::Part> parts;
         for (std::size_t j = 0; j < curves.size(); ++j) {
-            const CurveExperiment experiment = curves[j].experiment;
-            ParameterSet& params = e->records.params;
-            ProgramSimulation program = [e, &params, experiment](MessageBox& box) {
-                ApplyExperiment(params, experiment);
-                e->simulate(box);
-            };
-            PrivateSimulation inner = e->simulatePrivate;
-            PrivateSimulation own;
-            if (inner) {
-                own = [inner, experiment](const ParameterSet& p, const MechanismTables& t,
-                                          CurveStore& s, PlotLimits& l, MessageBox& box) {
-                    ParameterSet q = p;
-                    ApplyExperiment(q, experiment);
-                    inner(q, t, s, l, box);
-                };
-            }
-            objectives.push_back(std::make_unique<SimulationObjective>(e->records, vector, program,
-                                                                       own, e->messages, threads));
+            objectives.push_back(std::make_unique<SimulationObjective>(
+                e->records, vector, e->simulate, e->simulatePrivate, e->messages, threads));
+            objectives.back()->SetExperiment(curves[j].experiment);
             parts.push_back(
                 {objectives.back().get(), static_cast<int>(curves[j].y.size()), weights[j]});
         }

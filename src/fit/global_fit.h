@@ -38,9 +38,6 @@ class CurveSetModel : public FitModel {
     std::vector<CurveVector> work_;
 };
 
-// Writes a curve's experiment into a parameter set (the fields that are known, i.e. not 0).
-void ApplyExperiment(ParameterSet& params, const CurveExperiment& experiment);
-
 // The global fit over env's records with the projected step rule: builds the vector from the
 // fit slots, fits all curves at once, prints the Auto Fit report with the uncertainties and
 // writes the captions. run.yobs holds the weighted curves side by side. A failure is

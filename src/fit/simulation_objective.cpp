@@ -5,6 +5,8 @@
 #include <exception>
 #include <thread>
 
+#include "model/number_text.h"
+
 namespace quelm {
 
 struct SimulationObjective::Copy {
@@ -32,9 +34,26 @@ SimulationObjective::SimulationObjective(FitRecords records, const FitVector& ve
 
 SimulationObjective::~SimulationObjective() = default;
 
+void ApplyExperiment(ParameterSet& params, const CurveExperiment& e) {
+    if (e.Technique) params.Technique = *e.Technique;
+    if (e.Estep != 0.0) {
+        params.Estart = e.Estart;
+        params.Eend = e.Eend;
+        params.Estep = e.Estep;
+    }
+    if (e.ScanMode != 0.0) params.ScanMode = e.ScanMode;
+    if (e.ScanRate != 0.0) {
+        params.ScanRate = e.ScanRate;
+        // The time per step follows E step / v, as the Instrument dialog writes it.
+        if (params.Technique == TechniqueId::kSweep || params.Technique == TechniqueId::kDc)
+            params.td = ReadNumber(NumberText(params.Estep / params.ScanRate));
+    }
+}
+
 void SimulationObjective::WriteVector(ParameterSet& params, const ParamVector& p) const {
-    for (int i = 1; i <= vector_.NumFitted; ++i)
-        WriteFitParameter(params, vector_.FitCode[i], p[i]);
+    // The experiment first: the initial state depends on its starting potential.
+    if (experiment_) ApplyExperiment(params, *experiment_);
+    WriteFitVector(vector_, p, records_.mech, params);
 }
 
 void SimulationObjective::ReadCurve(const CurveStore& store, int m, CurveVector& y) {

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -43,6 +44,9 @@ using ProgramSimulation = std::function<void(MessageBox& messages)>;
 using PrivateSimulation = std::function<void(const ParameterSet&, const MechanismTables&,
                                              CurveStore&, PlotLimits&, MessageBox&)>;
 
+// Writes a curve's experiment into a parameter set (the fields that are known, i.e. not 0).
+void ApplyExperiment(ParameterSet& params, const CurveExperiment& experiment);
+
 // Remembers the messages instead of showing them.
 class RecordingMessageBox : public MessageBox {
   public:
@@ -59,6 +63,9 @@ class SimulationObjective : public FitModel {
     SimulationObjective(FitRecords records, const FitVector& vector, ProgramSimulation program,
                         PrivateSimulation privateSim, MessageBox& messages, int threads);
     ~SimulationObjective() override;
+
+    // Each simulation runs this curve's experiment (a global fit's curve).
+    void SetExperiment(const CurveExperiment& experiment) { experiment_ = experiment; }
 
     void SimulateParameters(const ParamVector& p, int m, CurveVector& y) override;
     void SimulateEach(std::span<const ParamVector> points, int m,
@@ -77,6 +84,7 @@ class SimulationObjective : public FitModel {
     PrivateSimulation private_;
     MessageBox& messages_;
     int threads_;
+    std::optional<CurveExperiment> experiment_;
     std::unique_ptr<Copy> snapshot_;
     std::vector<std::unique_ptr<Copy>> copies_;
     std::unique_ptr<WorkerPool> pool_;  // last: its threads stop before the copies go
