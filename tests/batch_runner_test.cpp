@@ -331,8 +331,12 @@ TEST_F(Batch, SettingsOutputFolderAndResultsFile) {
     ASSERT_EQ(Main({"--out", "fit", "fit.qbs"}), 0) << err.str();
     const std::string fit = Read("fit/fit.json");
     for (const char* key : {"\"name\": \"C(1)\"", "\"standardError\": ", "\"low95\": ",
-                            "\"termination\": \"converged", "\"degreesOfFreedom\": 120"})
+                            "\"degreesOfFreedom\": 120"})
         EXPECT_NE(fit.find(key), std::string::npos) << key << "\n" << fit;
+    // The model meets its own noiseless curve: an exact fit (or a converged one).
+    EXPECT_TRUE(fit.find("\"termination\": \"exact fit") != std::string::npos ||
+                fit.find("\"termination\": \"converged") != std::string::npos)
+        << fit;
 
     EXPECT_EQ(Main({"--set", "FormIns.Nope=1", "study.qbs"}), 2);
     EXPECT_EQ(err.str().rfind("quelm-batch: --set FormIns.Nope=1: ", 0), 0u) << err.str();
