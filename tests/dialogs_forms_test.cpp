@@ -51,7 +51,12 @@ TEST(FormTechAndMech, DigitalBoxSwitchesEverythingAndBack) {
     EXPECT_TRUE(s.formMech.Frame1.Visible());
     EXPECT_FALSE(s.formMech.Frame2.Visible());
     EXPECT_TRUE(s.menuBar.Enabled("mnuTheoPeak"));
+    // The convolution takes the ohmic drop, the earlier closed forms do not.
+    EXPECT_TRUE(s.formIns.txtRu.Enabled());
+    s.formMech.CheckEarlier.SetValue(true);
     EXPECT_FALSE(s.formIns.txtRu.Enabled());
+    s.formMech.CheckEarlier.SetValue(false);
+    EXPECT_TRUE(s.formIns.txtRu.Enabled());
     EXPECT_TRUE(s.formIns.optElectrode(7).Enabled());
     EXPECT_TRUE(s.formIns.optElectrode(8).Enabled());
 

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "analytic/simulate_curve.h"
+#include "digital/accurate_engine.h"
 #include "digital/digital_engines.h"
+#include "digital/digital_scheme.h"
 #include "digital_setup.h"
 #include "model/constants.h"
 #include "references.h"
@@ -60,6 +62,30 @@ inline Curve Simulate(const ParameterSet& p, const MechanismTables& mech) {
     for (int i = 1; i <= pps && pps + i <= store->NP; ++i) {
         out.xBack.push_back(store->X(pps + i));
         out.yBack.push_back(-store->Y(pps + i, c));
+    }
+    return out;
+}
+
+// The accurate engine with its steps and boxes `scale` times the defaults (its converged
+// limit within 0.01 % at 0.5 for the pulses of the cross-checks): the sum of the reaction
+// columns W along the first sweep, so no charging current and no noise.
+inline Curve SimulateConverged(const ParameterSet& p, const MechanismTables& mech,
+                               double scale = 0.5) {
+    auto store = std::make_unique<CurveStore>();
+    digital_setup::BuildProgramme(p, mech, *store);
+    DigitalAccuracy acc;
+    acc.sweepStep *= scale;
+    acc.firstStepFraction *= scale;
+    acc.stepGrowth = 1.0 + (acc.stepGrowth - 1.0) * scale;
+    acc.firstBox *= scale;
+    acc.gridExpansion = 1.0 + (acc.gridExpansion - 1.0) * scale;
+    SimulateAccurate(SchemeFrom(p, mech), ProgrammeFrom(p), *store, nullptr, acc);
+    Curve out;
+    for (int i = 1; i <= store->PointsPerSweep && i <= store->NP; ++i) {
+        out.x.push_back(store->X(i));
+        double total = 0.0;
+        for (int j = 1; j <= mech.NCharge; ++j) total += store->W(i, j);
+        out.y.push_back(total);
     }
     return out;
 }

@@ -1,5 +1,6 @@
 #include "analytic/convolution.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <utility>
@@ -135,48 +136,150 @@ void CheckReaction(const ChargeTransfer& r) {
     Checked(r.E0);
 }
 
-// What every convolution checks first: both kernels, then the reaction.
-void CheckInputs(const ChargeTransfer& r, const SpeciesKernel& ox, const SpeciesKernel& red) {
-    CheckKernel(ox);
-    CheckKernel(red);
-    CheckReaction(r);
+// What every convolution checks first: both kernels, then the reaction, for every reaction;
+// then the ohmic drop.
+void CheckInputs(const std::vector<ConvolvedReaction>& reactions, const OhmicDrop& ohmic) {
+    if (reactions.empty()) throw RunError(failure::kInvalidArgument);
+    for (const ConvolvedReaction& r : reactions) {
+        CheckKernel(r.ox);
+        CheckKernel(r.red);
+        CheckReaction(r.reaction);
+    }
+    if (!(ohmic.Ru >= 0.0) || !std::isfinite(ohmic.Ru) || !std::isfinite(ohmic.ampsPerFlux))
+        throw RunError(failure::kInvalidArgument);
+}
+
+// A node's relation once its history is summed: J = NodeFlux(r, E, AO, BO, AR, BR).
+struct NodeRelation {
+    double AO = 0.0, BO = 1.0, AR = 0.0, BR = 1.0;
+};
+
+// The node's flux far below E0 (O used up at the surface: J = P BO) and far above it (R used
+// up: J = -R BR); NodeFlux falls from one to the other as E rises.
+void FluxLimits(const ChargeTransfer& r, const NodeRelation& n, double& lo, double& hi) {
+    const double P = r.catalytic ? r.Cox + n.AR / n.BR : r.Cox + n.AO / n.BO;
+    const double R = r.Cred - n.AR / n.BR;
+    const double a = P * (r.catalytic ? n.BR : n.BO), b = -R * n.BR;
+    lo = std::min(a, b);
+    hi = std::max(a, b);
+}
+
+// The fluxes of every reaction at a node whose applied potential is Eapp. With an ohmic drop
+// the electrode is at E = Eapp + Ru I(E), I = ampsPerFlux * sum of n J(E) (a reduction current
+// is positive and lifts E), solved with the current at the node itself as the accurate digital
+// engine does: g(E) = E - Eapp - Ru I(E) rises with E, the fluxes' limits bracket its root, and
+// regula falsi with the Illinois modification (Dowell & Jarratt, BIT 11 (1971) 168) finds it.
+void SolveNode(const std::vector<ChargeTransfer>& r, const std::vector<NodeRelation>& n,
+               double Eapp, const OhmicDrop& ohmic, std::vector<double>& J) {
+    auto currentAt = [&](double E) {
+        double I = 0.0;
+        for (std::size_t i = 0; i < r.size(); ++i) {
+            J[i] = NodeFlux(r[i], E, n[i].AO, n[i].BO, n[i].AR, n[i].BR);
+            I += r[i].n * J[i];
+        }
+        return I;
+    };
+    const double R = ohmic.Ru * ohmic.ampsPerFlux;  // V per unit of n J
+    if (!(R > 0.0)) {
+        currentAt(Eapp);
+        return;
+    }
+    double Ilo = 0.0, Ihi = 0.0;
+    for (std::size_t i = 0; i < r.size(); ++i) {
+        double lo = 0.0, hi = 0.0;
+        FluxLimits(r[i], n[i], lo, hi);
+        Ilo += std::min(r[i].n * lo, r[i].n * hi);
+        Ihi += std::max(r[i].n * lo, r[i].n * hi);
+    }
+    double a = Checked(Eapp + R * Ilo), b = Checked(Eapp + R * Ihi);
+    double fa = a - Eapp - R * currentAt(a);
+    if (fa >= 0.0) return;  // the lower limit itself (no current can flow)
+    double fb = b - Eapp - R * currentAt(b);
+    if (fb <= 0.0) return;
+    int side = 0;
+    double c = a;
+    for (int iteration = 0; iteration < 200; ++iteration) {
+        c = (a * fb - b * fa) / (fb - fa);
+        const double fc = c - Eapp - R * currentAt(c);
+        if (std::fabs(fc) <= 1e-14 * (1.0 + std::fabs(c)) || b - a <= 1e-15 * (1.0 + std::fabs(c)))
+            return;
+        if (fc < 0.0) {
+            a = c;
+            fa = fc;
+            if (side == -1) fb /= 2.0;
+            side = -1;
+        } else {
+            b = c;
+            fb = fc;
+            if (side == 1) fa /= 2.0;
+            side = 1;
+        }
+    }
+    currentAt(c);
+}
+
+std::vector<ChargeTransfer> ReactionsOf(const std::vector<ConvolvedReaction>& reactions) {
+    std::vector<ChargeTransfer> out;
+    for (const ConvolvedReaction& r : reactions) out.push_back(r.reaction);
+    return out;
 }
 
 }  // namespace
+
+std::vector<std::vector<double>> ConvolveFluxes(const std::vector<ConvolvedReaction>& reactions,
+                                                const OhmicDrop& ohmic,
+                                                const std::vector<double>& t,
+                                                const std::vector<double>& E, Progress* progress,
+                                                int pollEvery) {
+    CheckInputs(reactions, ohmic);
+    const std::size_t K = t.size();
+    const std::size_t count = reactions.size();
+    if (E.size() != K) throw RunError(failure::kSubscript);
+    std::vector<std::vector<double>> J(count, std::vector<double>(K, 0.0));
+    if (K < 2) return J;
+    // O's deficit, R's excess
+    std::vector<std::vector<double>> xO(count, std::vector<double>(K, 0.0)), xR = xO;
+    const std::vector<ChargeTransfer> charge = ReactionsOf(reactions);
+    std::vector<NodeRelation> relation(count);
+    std::vector<double> Jk(count);
+    for (std::size_t k = 1; k < K; ++k) {
+        Poll(progress, static_cast<int>(k), pollEvery);
+        const double hk = t[k] - t[k - 1];
+        if (!(hk > 0.0)) throw RunError(failure::kInvalidArgument);
+        for (std::size_t i = 0; i < count; ++i) {
+            const ConvolvedReaction& c = reactions[i];
+            // History: the slopes of the intervals before this one.
+            double AO = 0.0, AR = 0.0;
+            for (std::size_t j = 1; j < k; ++j) {
+                const double hj = t[j] - t[j - 1];
+                const double a = t[k] - t[j - 1], b = t[k] - t[j];
+                AR += (xR[i][j] - xR[i][j - 1]) / hj * (StepCharge(c.red, a) - StepCharge(c.red, b));
+                if (!c.reaction.catalytic)
+                    AO += (xO[i][j] - xO[i][j - 1]) / hj * (StepCharge(c.ox, a) - StepCharge(c.ox, b));
+            }
+            const double BR = StepCharge(c.red, hk) / hk;
+            const double BO = StepCharge(c.ox, hk) / hk;
+            AR -= BR * xR[i][k - 1];
+            AO -= BO * xO[i][k - 1];
+            relation[i] = {AO, BO, AR, BR};
+        }
+        SolveNode(charge, relation, E[k], ohmic, Jk);
+        for (std::size_t i = 0; i < count; ++i) {
+            const NodeRelation& n = relation[i];
+            J[i][k] = Jk[i];
+            xR[i][k] = (Jk[i] - n.AR) / n.BR;
+            xO[i][k] = charge[i].catalytic ? xR[i][k] : (Jk[i] - n.AO) / n.BO;
+        }
+    }
+    for (std::vector<double>& Ji : J) Ji[0] = Ji[1];
+    return J;
+}
 
 std::vector<double> ConvolveFluxes(const ChargeTransfer& reaction, const SpeciesKernel& ox,
                                    const SpeciesKernel& red, const std::vector<double>& t,
                                    const std::vector<double>& E, Progress* progress,
                                    int pollEvery) {
-    CheckInputs(reaction, ox, red);
-    const std::size_t K = t.size();
-    if (E.size() != K) throw RunError(failure::kSubscript);
-    std::vector<double> J(K, 0.0);
-    if (K < 2) return J;
-    std::vector<double> xO(K, 0.0), xR(K, 0.0);  // O's deficit, R's excess
-    for (std::size_t k = 1; k < K; ++k) {
-        Poll(progress, static_cast<int>(k), pollEvery);
-        const double hk = t[k] - t[k - 1];
-        if (!(hk > 0.0)) throw RunError(failure::kInvalidArgument);
-        // History: the slopes of the intervals before this one.
-        double AO = 0.0, AR = 0.0;
-        for (std::size_t j = 1; j < k; ++j) {
-            const double hj = t[j] - t[j - 1];
-            const double a = t[k] - t[j - 1], b = t[k] - t[j];
-            AR += (xR[j] - xR[j - 1]) / hj * (StepCharge(red, a) - StepCharge(red, b));
-            if (!reaction.catalytic)
-                AO += (xO[j] - xO[j - 1]) / hj * (StepCharge(ox, a) - StepCharge(ox, b));
-        }
-        const double BR = StepCharge(red, hk) / hk;
-        const double BO = StepCharge(ox, hk) / hk;
-        AR -= BR * xR[k - 1];
-        AO -= BO * xO[k - 1];
-        J[k] = NodeFlux(reaction, E[k], AO, BO, AR, BR);
-        xR[k] = (J[k] - AR) / BR;
-        xO[k] = reaction.catalytic ? xR[k] : (J[k] - AO) / BO;
-    }
-    J[0] = J[1];
-    return J;
+    return std::move(ConvolveFluxes({{reaction, ox, red}}, {}, t, E, progress, pollEvery)[0]);
 }
 
 namespace {
@@ -205,16 +308,18 @@ double HistoryDot(const double* d, const double* r, std::size_t count) {
 struct SurfaceSteps {
     explicit SurfaceSteps(std::size_t nodes) : J(nodes, 0.0), dO(nodes, 0.0), dR(nodes, 0.0) {}
 
-    // Node k from its history sums AO, AR (every interval before its own) and its own
-    // interval's weights BO, BR: the flux of NodeFlux, then the surface concentrations it
-    // leaves. With r.catalytic one convolution (R's) serves both species.
-    void SolveNode(const ChargeTransfer& r, double E, std::size_t k, double AO, double BO,
-                   double AR, double BR) {
-        AR -= BR * xR;
-        AO -= BO * xO;
-        J[k] = NodeFlux(r, E, AO, BO, AR, BR);
-        const double xR1 = (J[k] - AR) / BR;
-        const double xO1 = r.catalytic ? xR1 : (J[k] - AO) / BO;
+    // Node k's relation from its history sums AO, AR (every interval before its own) and its
+    // own interval's weights BO, BR.
+    NodeRelation Relation(double AO, double BO, double AR, double BR) const {
+        return {AO - BO * xO, BO, AR - BR * xR, BR};
+    }
+
+    // The flux solved at node k and the surface concentrations it leaves. With r.catalytic
+    // one convolution (R's) serves both species.
+    void Commit(const ChargeTransfer& r, std::size_t k, const NodeRelation& n, double flux) {
+        J[k] = flux;
+        const double xR1 = (flux - n.AR) / n.BR;
+        const double xO1 = r.catalytic ? xR1 : (flux - n.AO) / n.BO;
         dR[k] = xR1 - xR;
         dO[k] = xO1 - xO;
         xR = xR1;
@@ -225,49 +330,91 @@ struct SurfaceSteps {
     double xO = 0.0, xR = 0.0;
 };
 
+// Every reaction's steps, solved together node by node.
+struct LockstepNodes {
+    LockstepNodes(std::vector<ChargeTransfer> r, std::size_t nodes, const OhmicDrop& drop)
+        : charge(std::move(r)), steps(charge.size(), SurfaceSteps(nodes)),
+          relation(charge.size()), flux(charge.size()), ohmic(drop) {}
+
+    void Solve(std::size_t k, double E) {
+        SolveNode(charge, relation, E, ohmic, flux);
+        for (std::size_t i = 0; i < charge.size(); ++i)
+            steps[i].Commit(charge[i], k, relation[i], flux[i]);
+    }
+
+    std::vector<std::vector<double>> Fluxes() {
+        std::vector<std::vector<double>> out;
+        for (SurfaceSteps& s : steps) {
+            s.J[0] = s.J.size() > 1 ? s.J[1] : 0.0;
+            out.push_back(std::move(s.J));
+        }
+        return out;
+    }
+
+    std::vector<ChargeTransfer> charge;
+    std::vector<SurfaceSteps> steps;
+    std::vector<NodeRelation> relation;
+    std::vector<double> flux;
+    OhmicDrop ohmic;
+};
+
 }  // namespace
+
+std::vector<std::vector<double>> ConvolveFluxesUniform(
+    const std::vector<ConvolvedReaction>& reactions, const OhmicDrop& ohmic, double h,
+    const std::vector<double>& E, Progress* progress, int pollEvery) {
+    CheckInputs(reactions, ohmic);
+    if (!(h > 0.0)) throw RunError(failure::kDivisionByZero);
+    const std::size_t K = E.size();
+    const std::size_t count = reactions.size();
+    // Two species with the same kernel carry the same flux, so O's deficit equals R's excess
+    // and one convolution serves both (as in the catalytic case).
+    std::vector<ChargeTransfer> charge = ReactionsOf(reactions);
+    for (std::size_t i = 0; i < count; ++i)
+        charge[i].catalytic = charge[i].catalytic || SameKernel(reactions[i].ox, reactions[i].red);
+    LockstepNodes nodes(charge, K, ohmic);
+    if (K < 2) return nodes.Fluxes();
+    // rg[K - 1 - m] = g[m] = (Q((m + 1) h) - Q(m h)) / h: the flux at a node from a unit rise
+    // of the surface concentration over the interval m steps before it, stored reversed so
+    // the history is a dot product of two runs of memory.
+    std::vector<std::vector<double>> rgO(count, std::vector<double>(K)), rgR = rgO;
+    std::vector<double> BO(count), BR(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        double qO = 0.0, qR = 0.0;
+        for (std::size_t m = 0; m < K; ++m) {
+            const double tn = static_cast<double>(m + 1) * h;
+            const double qR1 = StepCharge(reactions[i].red, tn);
+            rgR[i][K - 1 - m] = (qR1 - qR) / h;
+            qR = qR1;
+            if (!charge[i].catalytic) {
+                const double qO1 = StepCharge(reactions[i].ox, tn);
+                rgO[i][K - 1 - m] = (qO1 - qO) / h;
+                qO = qO1;
+            }
+        }
+        BR[i] = rgR[i][K - 1];
+        BO[i] = charge[i].catalytic ? BR[i] : rgO[i][K - 1];
+    }
+    for (std::size_t k = 1; k < K; ++k) {
+        Poll(progress, static_cast<int>(k), pollEvery);
+        // g[k - j] for j = 1..k-1 is rg[K - 1 - k + j].
+        const std::size_t at = K - k;
+        for (std::size_t i = 0; i < count; ++i) {
+            const SurfaceSteps& s = nodes.steps[i];
+            const double AR = HistoryDot(&s.dR[1], &rgR[i][at], k - 1);
+            const double AO = charge[i].catalytic ? 0.0 : HistoryDot(&s.dO[1], &rgO[i][at], k - 1);
+            nodes.relation[i] = s.Relation(AO, BO[i], AR, BR[i]);
+        }
+        nodes.Solve(k, E[k]);
+    }
+    return nodes.Fluxes();
+}
 
 std::vector<double> ConvolveFluxesUniform(const ChargeTransfer& reaction,
                                           const SpeciesKernel& ox, const SpeciesKernel& red,
                                           double h, const std::vector<double>& E,
                                           Progress* progress, int pollEvery) {
-    CheckInputs(reaction, ox, red);
-    if (!(h > 0.0)) throw RunError(failure::kDivisionByZero);
-    const std::size_t K = E.size();
-    SurfaceSteps s(K);
-    if (K < 2) return s.J;
-    // Two species with the same kernel carry the same flux, so O's deficit equals R's excess
-    // and one convolution serves both (as in the catalytic case).
-    ChargeTransfer r = reaction;
-    r.catalytic = reaction.catalytic || SameKernel(ox, red);
-    // rg[K - 1 - m] = g[m] = (Q((m + 1) h) - Q(m h)) / h: the flux at a node from a unit rise
-    // of the surface concentration over the interval m steps before it, stored reversed so
-    // the history is a dot product of two runs of memory.
-    std::vector<double> rgO(K), rgR(K);
-    double qO = 0.0, qR = 0.0;
-    for (std::size_t m = 0; m < K; ++m) {
-        const double tn = static_cast<double>(m + 1) * h;
-        const double qR1 = StepCharge(red, tn);
-        rgR[K - 1 - m] = (qR1 - qR) / h;
-        qR = qR1;
-        if (!r.catalytic) {
-            const double qO1 = StepCharge(ox, tn);
-            rgO[K - 1 - m] = (qO1 - qO) / h;
-            qO = qO1;
-        }
-    }
-    const double BR = rgR[K - 1];
-    const double BO = r.catalytic ? BR : rgO[K - 1];
-    for (std::size_t k = 1; k < K; ++k) {
-        Poll(progress, static_cast<int>(k), pollEvery);
-        // g[k - j] for j = 1..k-1 is rg[K - 1 - k + j].
-        const std::size_t at = K - k;
-        double AR = HistoryDot(&s.dR[1], &rgR[at], k - 1);
-        double AO = r.catalytic ? 0.0 : HistoryDot(&s.dO[1], &rgO[at], k - 1);
-        s.SolveNode(r, E[k], k, AO, BO, AR, BR);
-    }
-    s.J[0] = s.J[1];
-    return std::move(s.J);
+    return std::move(ConvolveFluxesUniform({{reaction, ox, red}}, {}, h, E, progress, pollEvery)[0]);
 }
 
 namespace {
@@ -296,46 +443,62 @@ std::vector<double> PeriodicWeights(const SpeciesKernel& k, double period,
 
 }  // namespace
 
-std::vector<double> ConvolveFluxesPeriodic(const ChargeTransfer& reaction,
-                                           const SpeciesKernel& ox, const SpeciesKernel& red,
-                                           double period, const std::vector<double>& offsets,
-                                           const std::vector<double>& E, Progress* progress,
-                                           int pollEvery) {
-    CheckInputs(reaction, ox, red);
+std::vector<std::vector<double>> ConvolveFluxesPeriodic(
+    const std::vector<ConvolvedReaction>& reactions, const OhmicDrop& ohmic, double period,
+    const std::vector<double>& offsets, const std::vector<double>& E, Progress* progress,
+    int pollEvery) {
+    CheckInputs(reactions, ohmic);
     const std::size_t K = offsets.size();
     if (K == 0 || !(period > 0.0) || offsets.back() != 1.0) throw RunError(failure::kInvalidArgument);
     for (std::size_t a = 0; a < K; ++a)
         if (!(offsets[a] > (a == 0 ? 0.0 : offsets[a - 1]))) throw RunError(failure::kInvalidArgument);
     if (E.size() < 1 || (E.size() - 1) % K != 0) throw RunError(failure::kSubscript);
     const std::size_t P = (E.size() - 1) / K;
-    SurfaceSteps s(E.size());
-    if (P == 0) return s.J;
-    const std::vector<double> wR = PeriodicWeights(red, period, offsets, P);
-    const std::vector<double> wO =
-        reaction.catalytic ? std::vector<double>() : PeriodicWeights(ox, period, offsets, P);
+    const std::size_t count = reactions.size();
+    const std::vector<ChargeTransfer> charge = ReactionsOf(reactions);
+    LockstepNodes nodes(charge, E.size(), ohmic);
+    if (P == 0) return nodes.Fluxes();
+    std::vector<std::vector<double>> wR(count), wO(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        wR[i] = PeriodicWeights(reactions[i].red, period, offsets, P);
+        if (!charge[i].catalytic) wO[i] = PeriodicWeights(reactions[i].ox, period, offsets, P);
+    }
     for (std::size_t p = 0; p < P; ++p) {
         for (std::size_t a = 1; a <= K; ++a) {
             const std::size_t k = p * K + a;
             Poll(progress, static_cast<int>(k), pollEvery);
-            double AO = 0.0, AR = 0.0;
-            for (std::size_t q = 0; q <= p; ++q) {
-                const std::size_t last = q == p ? a - 1 : K;  // the node's own interval apart
-                const std::size_t base = ((p - q) * K + (a - 1)) * K;
-                const std::size_t first = q * K + 1;
-                for (std::size_t b = 1; b <= last; ++b)
-                    AR += s.dR[first + b - 1] * wR[base + b - 1];
-                if (!reaction.catalytic)
+            for (std::size_t i = 0; i < count; ++i) {
+                const SurfaceSteps& s = nodes.steps[i];
+                const bool catalytic = charge[i].catalytic;
+                double AO = 0.0, AR = 0.0;
+                for (std::size_t q = 0; q <= p; ++q) {
+                    const std::size_t last = q == p ? a - 1 : K;  // the node's own interval apart
+                    const std::size_t base = ((p - q) * K + (a - 1)) * K;
+                    const std::size_t first = q * K + 1;
                     for (std::size_t b = 1; b <= last; ++b)
-                        AO += s.dO[first + b - 1] * wO[base + b - 1];
+                        AR += s.dR[first + b - 1] * wR[i][base + b - 1];
+                    if (!catalytic)
+                        for (std::size_t b = 1; b <= last; ++b)
+                            AO += s.dO[first + b - 1] * wO[i][base + b - 1];
+                }
+                const std::size_t self = (a - 1) * K + (a - 1);
+                const double BR = wR[i][self];
+                const double BO = catalytic ? BR : wO[i][self];
+                nodes.relation[i] = s.Relation(AO, BO, AR, BR);
             }
-            const std::size_t self = (a - 1) * K + (a - 1);
-            const double BR = wR[self];
-            const double BO = reaction.catalytic ? BR : wO[self];
-            s.SolveNode(reaction, E[k], k, AO, BO, AR, BR);
+            nodes.Solve(k, E[k]);
         }
     }
-    s.J[0] = s.J[1];
-    return std::move(s.J);
+    return nodes.Fluxes();
+}
+
+std::vector<double> ConvolveFluxesPeriodic(const ChargeTransfer& reaction,
+                                           const SpeciesKernel& ox, const SpeciesKernel& red,
+                                           double period, const std::vector<double>& offsets,
+                                           const std::vector<double>& E, Progress* progress,
+                                           int pollEvery) {
+    return std::move(
+        ConvolveFluxesPeriodic({{reaction, ox, red}}, {}, period, offsets, E, progress, pollEvery)[0]);
 }
 
 }  // namespace quelm

@@ -67,6 +67,19 @@ struct ChargeTransfer {
     bool catalytic = false;
 };
 
+// One electrode reaction with the kernels of its two species.
+struct ConvolvedReaction {
+    ChargeTransfer reaction;
+    SpeciesKernel ox, red;
+};
+
+// The uncompensated resistance: the electrode is at E + Ru I, I = ampsPerFlux * sum of n J
+// over the reactions (a reduction current positive), solved at every node with the fluxes.
+struct OhmicDrop {
+    double Ru = 0.0;           // ohm; 0: no drop
+    double ampsPerFlux = 0.0;  // A per unit of n J: F x area x 0.001
+};
+
 // Fluxes at the nodes t[0] = 0 < t[1] < ... of a potential programme E[k] (the potential at
 // node k; between nodes the surface concentrations are linear). At t = 0 the solution is the
 // bulk; result[0] is the flux at node 1 (the start has no value of its own). Polls
@@ -76,12 +89,25 @@ std::vector<double> ConvolveFluxes(const ChargeTransfer& reaction, const Species
                                    const std::vector<double>& E, Progress* progress = nullptr,
                                    int pollEvery = 256);
 
+// The same for several reactions on one electrode, solved together at every node (they share
+// the ohmic drop); result[i] are reaction i's fluxes.
+std::vector<std::vector<double>> ConvolveFluxes(const std::vector<ConvolvedReaction>& reactions,
+                                                const OhmicDrop& ohmic,
+                                                const std::vector<double>& t,
+                                                const std::vector<double>& E,
+                                                Progress* progress = nullptr,
+                                                int pollEvery = 256);
+
 // The same on the uniform grid t[k] = k * h, with the kernel weights computed once (the
 // sweep techniques).
 std::vector<double> ConvolveFluxesUniform(const ChargeTransfer& reaction,
                                           const SpeciesKernel& ox, const SpeciesKernel& red,
                                           double h, const std::vector<double>& E,
                                           Progress* progress = nullptr, int pollEvery = 256);
+
+std::vector<std::vector<double>> ConvolveFluxesUniform(
+    const std::vector<ConvolvedReaction>& reactions, const OhmicDrop& ohmic, double h,
+    const std::vector<double>& E, Progress* progress = nullptr, int pollEvery = 256);
 
 // The same on a grid that repeats in every period: node k = q * K + a (a = 1..K) at
 // t = (q + offsets[a - 1]) * period, offsets rising to offsets[K - 1] = 1; E has 1 + P * K
@@ -92,5 +118,9 @@ std::vector<double> ConvolveFluxesPeriodic(const ChargeTransfer& reaction,
                                            double period, const std::vector<double>& offsets,
                                            const std::vector<double>& E,
                                            Progress* progress = nullptr, int pollEvery = 256);
+std::vector<std::vector<double>> ConvolveFluxesPeriodic(
+    const std::vector<ConvolvedReaction>& reactions, const OhmicDrop& ohmic, double period,
+    const std::vector<double>& offsets, const std::vector<double>& E,
+    Progress* progress = nullptr, int pollEvery = 256);
 
 }  // namespace quelm

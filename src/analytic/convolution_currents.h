@@ -16,6 +16,8 @@
 // closed forms treat them as a sphere of radius Radius.
 #pragma once
 
+#include <vector>
+
 #include "model/curve_store.h"
 #include "model/parameters.h"
 #include "model/platform.h"
@@ -26,10 +28,20 @@ namespace quelm {
 // closed forms.
 bool ConvolutionHandles(const ParameterSet& p, int caseCode);
 
-// The reaction column W(., j) over points 1..NP, as n * flux (the driver applies the current
-// scale). E0 is the standard potential the reaction sees, Cox and Cred its bulk
-// concentrations. Raises RunError (RunStopped when progress asks to stop).
-void ConvolutionCurrents(const ParameterSet& p, int caseCode, int j, double E0, double Cox,
-                         double Cred, CurveStore& store, Progress* progress);
+// Charge reaction j as the driver sets it up: E0 the standard potential the reaction sees, Cox
+// and Cred its bulk concentrations.
+struct ConvolvedColumn {
+    int j = 1;
+    double E0 = 0.0;
+    double Cox = 0.0;
+    double Cred = 0.0;
+};
+
+// The reaction columns W(., j) over points 1..NP, as n * flux (the driver applies the current
+// scale). The reactions are solved together, so an ohmic drop (Ru) carries the current of all
+// of them. Raises RunError (RunStopped when progress asks to stop).
+void ConvolutionCurrents(const ParameterSet& p, int caseCode,
+                         const std::vector<ConvolvedColumn>& columns, CurveStore& store,
+                         Progress* progress);
 
 }  // namespace quelm

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "analytic/convolution_currents.h"
 #include "analytic/corrections.h"
@@ -87,6 +88,7 @@ void AnalyticCurrents(const ParameterSet& p, int nCharge, int caseCode, double c
         technique == TechniqueId::kSweep && electrode == ElectrodeId::kThinFilm;
     const double HalfPulse = p.Epulse / 2.0;
     Table1<double, kMaxCharge> filmRatio{};
+    std::vector<ConvolvedColumn> convolved;  // solved together after the loop
 
     for (int j = 1; j <= nCharge; ++j) {
         const double DoxArg = rotatingDisk ? p.D[2 * j - 1] : Sqrt(p.D[2 * j - 1]);
@@ -126,7 +128,7 @@ void AnalyticCurrents(const ParameterSet& p, int nCharge, int caseCode, double c
         reaction.t2 = p.td;
 
         if (ctx.Convolved) {
-            ConvolutionCurrents(p, caseCode, j, E0eff, Cox, Cred, store, progress);
+            convolved.push_back({j, E0eff, Cox, Cred});
         } else if (row.function != nullptr) {
             double E0 = E0eff;
             switch (row.potential) {
@@ -166,6 +168,8 @@ void AnalyticCurrents(const ParameterSet& p, int nCharge, int caseCode, double c
             }
         }
     }
+
+    if (ctx.Convolved) ConvolutionCurrents(p, caseCode, convolved, store, progress);
 
     for (int j = 1; j <= nCharge; ++j) {
         for (int i = 1; i <= store.NP; ++i) store.W(i, j) = Checked(store.W(i, j) * currentScale);

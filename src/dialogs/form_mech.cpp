@@ -68,6 +68,8 @@ FormMech::FormMech(DialogContext& context) : FormModel("Mechanism"), context_(co
 
 void FormMech::CheckEarlier_Click() {
     context_.params->EarlierForms = CheckEarlier.Value();
+    // The convolution solves the ohmic drop; the earlier closed forms have none.
+    if (!CheckDigital.Value()) context_.formIns->txtRu.SetEnabled(!CheckEarlier.Value());
 }
 
 void FormMech::Form_Load() {
@@ -89,7 +91,7 @@ void FormMech::CheckDigital_Click() {
         Frame2.Show();
     } else {
         Frame2.Hide();
-        ins.txtRu.SetEnabled(false);
+        ins.txtRu.SetEnabled(!CheckEarlier.Value());
         ins.optElectrode(AsInt(ElectrodeId::kThinFilm)).SetEnabled(true);
         ins.optElectrode(AsInt(ElectrodeId::kRotatingDisk)).SetEnabled(true);
     }

@@ -120,7 +120,13 @@ void GuiDialogsTest::DigitalSimulationBoxSwitchesAcrossWindows() {
              QString("catalytic (EC') reaction"));
     // The other windows follow at once.
     QVERIFY(theoPeak->isEnabled());
+    // The convolution takes the ohmic drop; the earlier closed forms do not.
+    QVERIFY(Find<QLineEdit>("FormIns", "txtRu")->isEnabled());
+    auto* earlier = Find<QCheckBox>("FormMech", "CheckEarlier");
+    Choose(earlier);
     QVERIFY(!Find<QLineEdit>("FormIns", "txtRu")->isEnabled());
+    Choose(earlier);
+    QVERIFY(Find<QLineEdit>("FormIns", "txtRu")->isEnabled());
     QVERIFY(Find<QRadioButton>("FormIns", "optElectrode_8")->isEnabled());
 
     Choose(Find<QCheckBox>("FormMech", "CheckDigital"));
