@@ -23,17 +23,17 @@ using reference::Reading;
 struct OhmicCase {
     const char* name;
     TechniqueId technique;
-    double Ru;         // ohm
-    double scanRate;   // V/s
-    bool twoCouples;   // A + e = B and C + e = D (E0 0.1 and -0.1 V, 1 mM each)
+    double Ru;        // ohm
+    double scanRate;  // V/s
+    bool twoCouples;  // A + e = B and C + e = D (E0 0.1 and -0.1 V, 1 mM each)
 };
 
 // 1 cm2, 1 mM, D 1e-5 cm2/s: the CV peak at 0.1 V/s is 0.27 mA, so 100 ohm move it by 27 mV.
 Curve SimulateCase(const OhmicCase& c, bool digital) {
-    ParameterSet p = digital ? digital_reference::Reversible()
-                             : analytic_setup::AnalyticParams(
-                                   CaseCodeOf(c.technique, ElectrodeId::kPlanar),
-                                   c.twoCouples ? 4 : 1);
+    ParameterSet p = digital
+                         ? digital_reference::Reversible()
+                         : analytic_setup::AnalyticParams(
+                               CaseCodeOf(c.technique, ElectrodeId::kPlanar), c.twoCouples ? 4 : 1);
     p.Technique = c.technique;
     p.EarlierForms = false;
     p.Ru = c.Ru;
@@ -43,9 +43,10 @@ Curve SimulateCase(const OhmicCase& c, bool digital) {
     if (c.twoCouples) p.C[3] = 1e-3;
     if (digital)
         return digital_reference::SimulateConverged(
-            p, c.twoCouples ? digital_setup::Scheme(4, {{1, 2}, {3, 4}}) : digital_setup::SchemeAB());
-    return Simulate(p, c.twoCouples ? analytic_setup::SimpleCharge(2, 4)
-                                    : analytic_setup::SimpleCharge());
+            p,
+            c.twoCouples ? digital_setup::Scheme(4, {{1, 2}, {3, 4}}) : digital_setup::SchemeAB());
+    return Simulate(
+        p, c.twoCouples ? analytic_setup::SimpleCharge(2, 4) : analytic_setup::SimpleCharge());
 }
 
 // Every point within 0.1 % of the curve's largest current, the peaks within 0.1 % and 0.2 mV.
@@ -94,18 +95,19 @@ TEST(PulseKineticsConvolution, SlowKineticsInThePulsesMeetTheDigitalEngine) {
         double alpha;
     };
     const Case cases[] = {
-        {TechniqueId::kSquareWave, 1e4, 0.5},       {TechniqueId::kSquareWave, 0.01, 0.5},
-        {TechniqueId::kSquareWave, 0.002, 0.3},     {TechniqueId::kDifferentialPulse, 0.01, 0.5},
+        {TechniqueId::kSquareWave, 1e4, 0.5},          {TechniqueId::kSquareWave, 0.01, 0.5},
+        {TechniqueId::kSquareWave, 0.002, 0.3},        {TechniqueId::kDifferentialPulse, 0.01, 0.5},
         {TechniqueId::kDifferentialPulse, 0.002, 0.7}, {TechniqueId::kNormalPulse, 0.002, 0.5},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << AsInt(c.technique) << " ks " << c.ks << " alpha "
-                                        << c.alpha);
+        SCOPED_TRACE(testing::Message()
+                     << AsInt(c.technique) << " ks " << c.ks << " alpha " << c.alpha);
         Curve curves[2];
         for (bool digital : {false, true}) {
-            ParameterSet p = digital ? digital_reference::Reversible()
-                                     : analytic_setup::AnalyticParams(
-                                           CaseCodeOf(c.technique, ElectrodeId::kPlanar));
+            ParameterSet p =
+                digital
+                    ? digital_reference::Reversible()
+                    : analytic_setup::AnalyticParams(CaseCodeOf(c.technique, ElectrodeId::kPlanar));
             p.Technique = c.technique;
             p.EarlierForms = false;
             p.ks[1] = c.ks;

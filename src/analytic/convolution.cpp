@@ -253,9 +253,11 @@ std::vector<std::vector<double>> ConvolveFluxes(const std::vector<ConvolvedReact
             for (std::size_t j = 1; j < k; ++j) {
                 const double hj = t[j] - t[j - 1];
                 const double a = t[k] - t[j - 1], b = t[k] - t[j];
-                AR += (xR[i][j] - xR[i][j - 1]) / hj * (StepCharge(c.red, a) - StepCharge(c.red, b));
+                AR +=
+                    (xR[i][j] - xR[i][j - 1]) / hj * (StepCharge(c.red, a) - StepCharge(c.red, b));
                 if (!c.reaction.catalytic)
-                    AO += (xO[i][j] - xO[i][j - 1]) / hj * (StepCharge(c.ox, a) - StepCharge(c.ox, b));
+                    AO += (xO[i][j] - xO[i][j - 1]) / hj *
+                          (StepCharge(c.ox, a) - StepCharge(c.ox, b));
             }
             const double BR = StepCharge(c.red, hk) / hk;
             const double BO = StepCharge(c.ox, hk) / hk;
@@ -333,8 +335,11 @@ struct SurfaceSteps {
 // Every reaction's steps, solved together node by node.
 struct LockstepNodes {
     LockstepNodes(std::vector<ChargeTransfer> r, std::size_t nodes, const OhmicDrop& drop)
-        : charge(std::move(r)), steps(charge.size(), SurfaceSteps(nodes)),
-          relation(charge.size()), flux(charge.size()), ohmic(drop) {}
+        : charge(std::move(r)),
+          steps(charge.size(), SurfaceSteps(nodes)),
+          relation(charge.size()),
+          flux(charge.size()),
+          ohmic(drop) {}
 
     void Solve(std::size_t k, double E) {
         SolveNode(charge, relation, E, ohmic, flux);
@@ -410,11 +415,12 @@ std::vector<std::vector<double>> ConvolveFluxesUniform(
     return nodes.Fluxes();
 }
 
-std::vector<double> ConvolveFluxesUniform(const ChargeTransfer& reaction,
-                                          const SpeciesKernel& ox, const SpeciesKernel& red,
-                                          double h, const std::vector<double>& E,
-                                          Progress* progress, int pollEvery) {
-    return std::move(ConvolveFluxesUniform({{reaction, ox, red}}, {}, h, E, progress, pollEvery)[0]);
+std::vector<double> ConvolveFluxesUniform(const ChargeTransfer& reaction, const SpeciesKernel& ox,
+                                          const SpeciesKernel& red, double h,
+                                          const std::vector<double>& E, Progress* progress,
+                                          int pollEvery) {
+    return std::move(
+        ConvolveFluxesUniform({{reaction, ox, red}}, {}, h, E, progress, pollEvery)[0]);
 }
 
 namespace {
@@ -492,13 +498,13 @@ std::vector<std::vector<double>> ConvolveFluxesPeriodic(
     return nodes.Fluxes();
 }
 
-std::vector<double> ConvolveFluxesPeriodic(const ChargeTransfer& reaction,
-                                           const SpeciesKernel& ox, const SpeciesKernel& red,
-                                           double period, const std::vector<double>& offsets,
+std::vector<double> ConvolveFluxesPeriodic(const ChargeTransfer& reaction, const SpeciesKernel& ox,
+                                           const SpeciesKernel& red, double period,
+                                           const std::vector<double>& offsets,
                                            const std::vector<double>& E, Progress* progress,
                                            int pollEvery) {
-    return std::move(
-        ConvolveFluxesPeriodic({{reaction, ox, red}}, {}, period, offsets, E, progress, pollEvery)[0]);
+    return std::move(ConvolveFluxesPeriodic({{reaction, ox, red}}, {}, period, offsets, E, progress,
+                                            pollEvery)[0]);
 }
 
 }  // namespace quelm

@@ -95,8 +95,7 @@ std::vector<std::vector<double>> ConvolveFluxes(const std::vector<ConvolvedReact
                                                 const OhmicDrop& ohmic,
                                                 const std::vector<double>& t,
                                                 const std::vector<double>& E,
-                                                Progress* progress = nullptr,
-                                                int pollEvery = 256);
+                                                Progress* progress = nullptr, int pollEvery = 256);
 
 // The same on the uniform grid t[k] = k * h, with the kernel weights computed once (the
 // sweep techniques).
@@ -120,7 +119,7 @@ std::vector<double> ConvolveFluxesPeriodic(const ChargeTransfer& reaction,
                                            Progress* progress = nullptr, int pollEvery = 256);
 std::vector<std::vector<double>> ConvolveFluxesPeriodic(
     const std::vector<ConvolvedReaction>& reactions, const OhmicDrop& ohmic, double period,
-    const std::vector<double>& offsets, const std::vector<double>& E,
-    Progress* progress = nullptr, int pollEvery = 256);
+    const std::vector<double>& offsets, const std::vector<double>& E, Progress* progress = nullptr,
+    int pollEvery = 256);
 
 }  // namespace quelm

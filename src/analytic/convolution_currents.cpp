@@ -220,7 +220,8 @@ void ConvolutionCurrents(const ParameterSet& p, int caseCode,
             // The linear sweep between the programme's points; the turning potential written
             // twice takes no time.
             const double hPoint = Div(std::fabs(p.Estep), p.ScanRate);
-            int m = std::max(1, static_cast<int>(std::ceil(std::fabs(p.Estep) / kSweepNodeSpacing)));
+            int m =
+                std::max(1, static_cast<int>(std::ceil(std::fabs(p.Estep) / kSweepNodeSpacing)));
             m = std::min(m, std::max(1, kMaxSweepNodes / std::max(1, NP))) * refine;
             std::vector<double> E{store.X(1)};
             std::vector<std::size_t> node(static_cast<std::size_t>(NP) + 1, 0);
