@@ -182,8 +182,10 @@ void ConvolutionCurrents(const ParameterSet& p, int caseCode,
             // Nodes closer than a thousandth of a step are one node.
             std::vector<double> nodes;
             for (double o : offsets)
-                if (nodes.empty() || o - nodes.back() > 1e-3) nodes.push_back(o);
-                else if (o == 1.0) nodes.back() = 1.0;
+                if (nodes.empty() || o - nodes.back() > 1e-3)
+                    nodes.push_back(o);
+                else if (o == 1.0)
+                    nodes.back() = 1.0;
             std::vector<std::size_t> sampleAt;
             for (double o : samples) {
                 std::size_t best = 0;
@@ -204,8 +206,7 @@ void ConvolutionCurrents(const ParameterSet& p, int caseCode,
                 }
                 step[static_cast<std::size_t>(i)] = periods - 1;
             }
-            const Values J =
-                ConvolveFluxesPeriodic(reactions, ohmic, period, nodes, E, progress);
+            const Values J = ConvolveFluxesPeriodic(reactions, ohmic, period, nodes, E, progress);
             for (std::size_t r = 0; r < count; ++r) {
                 for (int i = 1; i <= NP; ++i) {
                     const std::size_t q = step[static_cast<std::size_t>(i)];
@@ -296,12 +297,11 @@ void ConvolutionCurrents(const ParameterSet& p, int caseCode,
             const std::size_t at = static_cast<std::size_t>(i) - 1;
             // A sweep's first point is the flux after the first grid's first node (it has no
             // instant of its own, and the two grids' first nodes differ).
-            const bool ramp = technique == TechniqueId::kSweep &&
-                              p.Waveform == SweepWaveform::kLinearRamp;
-            const double value =
-                ramp && i == 1
-                    ? coarse[r][at]
-                    : (kRichardsonGain * fine[r][at] - coarse[r][at]) / (kRichardsonGain - 1.0);
+            const bool ramp =
+                technique == TechniqueId::kSweep && p.Waveform == SweepWaveform::kLinearRamp;
+            const double value = ramp && i == 1 ? coarse[r][at]
+                                                : (kRichardsonGain * fine[r][at] - coarse[r][at]) /
+                                                      (kRichardsonGain - 1.0);
             store.W(i, columns[r].j) = Checked(reactions[r].reaction.n * value);
         }
     }
