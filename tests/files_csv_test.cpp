@@ -9,6 +9,7 @@
 
 #include "files/csv.h"
 #include "files_test_support.h"
+#include "model/number_text.h"
 
 namespace quelm {
 namespace {
@@ -112,12 +113,14 @@ TEST_F(CsvFiles, ExportThenImportReproducesTheCurve) {
 }
 
 TEST_F(CsvFiles, ExportedNumbersReadBackToTheSameDoubles) {
+    // The extreme doubles as values; the potentials a programme of uneven digits (an outlier
+    // potential is refused by the import, and so by the export).
     const double values[] = {std::numeric_limits<double>::max(), 0.1 + 0.2, 1.0 / 3,
                              -std::numeric_limits<double>::denorm_min(), 0.3};
     int n = 0;
     for (double v : values) {
         ++n;
-        store->X(n) = v;
+        store->X(n) = 0.1 + 0.2 + n / 3.0 + (n == 4 ? 1e-15 : 0.0);
         store->Y(n, 1) = -v;
     }
     store->FirstPoint = 1;
@@ -130,7 +133,7 @@ TEST_F(CsvFiles, ExportedNumbersReadBackToTheSameDoubles) {
         EXPECT_EQ(back->X(i), store->X(i)) << i;
         EXPECT_EQ(back->Y(i, 1), store->Y(i, 1)) << i;
     }
-    EXPECT_EQ(writeBack.estart, "1.7976931348623157E+308");  // the start reads back too
+    EXPECT_EQ(ReadNumber(writeBack.estart), store->X(1));  // the start reads back too
 }
 
 TEST_F(CsvFiles, ImportPlacesTheCurveByTheSlotRule) {
@@ -198,7 +201,8 @@ TEST_F(CsvFiles, EveryImportFailureReportsAndChangesNothing) {
     };
     const Case cases[] = {
         {"", "", "ReadData Error: no file chosen"},
-        {"missing.csv", "", "ReadData Error: cannot open " + PathOf("missing.csv") + ": No such file or directory"},
+        {"missing.csv", "",
+         "ReadData Error: cannot open " + PathOf("missing.csv") + ": No such file or directory"},
         {"header.csv", "E,I\r\n.3,1\r\n.2,2\r\n", "ReadData Error: Type mismatch in line 1"},
         {"text.csv", ".3,1\r\n.2,abc\r\n", "ReadData Error: Type mismatch in line 2"},
         {"empty_field.csv", ".3,1\r\n.2,\r\n", "ReadData Error: Type mismatch in line 2"},
@@ -223,6 +227,11 @@ TEST_F(CsvFiles, EveryImportFailureReportsAndChangesNothing) {
         {"long.csv", std::string(5000, '1') + ",1\r\n.2,2\r\n",
          "ReadData Error: Type mismatch in line 1"},
         {"many.csv", tooMany, "ReadData Error: Subscript out of range"},
+        // One outlier potential would make the programme's span and step (E step 2.1e307).
+        {"outlier.csv", ".3,1\r\n.2,2\r\n\r\n2.1e307,3\r\n.0,4\r\n-.1,5\r\n-.2,6\r\n-.3,7\r\n",
+         "ReadData Error: line 4: the potential 2.1E+307 lies 2.1E+307 V from the one before, "
+         "more than ten times the file's usual step of .1 V: not a point of a potential "
+         "programme"},
     };
     for (const auto& c : cases) {
         if (std::string(c.name) != "" && std::string(c.name) != "missing.csv")
@@ -259,7 +268,17 @@ TEST_F(CsvFiles, ExportFailuresAreReportedWithTheReasonAndKeepTheExistingFile) {
     Export(*store, PathOf("kept.csv"));
     EXPECT_EQ(ReadText("kept.csv"), "keep me\r\n");
 
+    // A value the import would refuse (an infinite current, an outlier potential) is never
+    // written.
     store->LastPoint = 121;
+    store->Y(7, 1) = -std::numeric_limits<double>::infinity();
+    Export(*store, PathOf("kept.csv"));
+    store->Y(7, 1) = 1.0;
+    const double potential = store->X(9);
+    store->X(9) = 1e300;
+    Export(*store, PathOf("kept.csv"));
+    store->X(9) = potential;
+    EXPECT_EQ(ReadText("kept.csv"), "keep me\r\n");
     store->CurrentCurve = 0;
     Export(*store, PathOf("no_such_folder/x.csv"));
     std::filesystem::create_directory(PathOf("a_folder"));
@@ -269,6 +288,13 @@ TEST_F(CsvFiles, ExportFailuresAreReportedWithTheReasonAndKeepTheExistingFile) {
     EXPECT_EQ(messages.texts,
               (std::vector<std::string>{
                   "Export Error: cannot write " + PathOf("kept.csv") + ": Subscript out of range.",
+                  "Export Error: cannot write " + PathOf("kept.csv") +
+                      ": point 7 is not a finite number (-Inf), so the file could not be read "
+                      "back.",
+                  "Export Error: cannot write " + PathOf("kept.csv") +
+                      ": line 9: the potential 1E+300 lies 1E+300 V from the one before, more "
+                      "than ten times the file's usual step of .005 V: not a point of a potential "
+                      "programme.",
                   "Export Error: cannot write " + PathOf("no_such_folder/x.csv") +
                       ": No such file or directory.",
                   "Export Error: cannot write " + PathOf("a_folder") + ": Is a directory."}));

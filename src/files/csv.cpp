@@ -1,5 +1,6 @@
 #include "files/csv.h"
 
+#include <algorithm>
 #include <cmath>
 #include <istream>
 #include <iterator>
@@ -35,7 +36,8 @@ std::string Trim(const std::string& text) {
 // Reads the free-field numbers of a curve file: fields separated by commas or line ends,
 // blanks around a field ignored, blank lines skipped. Returns the failure's description, or
 // nothing when every field was a number and the count stayed within the store.
-std::optional<std::string> ReadFields(std::istream& in, std::vector<double>& values) {
+std::optional<std::string> ReadFields(std::istream& in, std::vector<double>& values,
+                                      std::vector<long>& valueLines) {
     std::string field;
     bool lineHasComma = false;
     bool fieldTooLong = false;
@@ -52,6 +54,7 @@ std::optional<std::string> ReadFields(std::istream& in, std::vector<double>& val
         try {
             if (fieldTooLong) throw RunError(failure::kTypeMismatch);
             values.push_back(ReadNumberStrict(text));
+            valueLines.push_back(line);
         } catch (const RunError& e) {
             failure = e.Description() + " in line " + std::to_string(line);
             return false;
@@ -117,6 +120,33 @@ std::optional<std::string> ReadFields(std::istream& in, std::vector<double>& val
     return std::nullopt;
 }
 
+// A potential step this many times the file's usual (median) step is not a step of a
+// potential programme: an outlier point, which would make the programme's span and step.
+constexpr double kMaxStepRatio = 10.0;
+
+// Why the points (potential, value, potential, ...) cannot be a curve of a potential
+// programme, with the line to look at. The export holds its files to the same rule, so it
+// never writes a file the import refuses.
+std::optional<std::string> ImplausiblePoint(const std::vector<double>& values,
+                                            const std::vector<long>& lines) {
+    std::vector<double> steps;
+    for (std::size_t k = 2; k + 1 < values.size(); k += 2)
+        steps.push_back(std::fabs(values[k] - values[k - 2]));
+    if (steps.empty()) return std::nullopt;
+    std::vector<double> sorted = steps;
+    auto mid = sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2);
+    std::nth_element(sorted.begin(), mid, sorted.end());
+    const double usual = *mid;
+    if (usual == 0.0) return std::nullopt;  // the equal first potentials are said below
+    for (std::size_t k = 0; k < steps.size(); ++k)
+        if (steps[k] > kMaxStepRatio * usual)
+            return "line " + std::to_string(lines[2 * k + 2]) + ": the potential " +
+                   ExactNumberText(values[2 * k + 2]) + " lies " + NumberText(steps[k]) +
+                   " V from the one before, more than ten times the file's usual step of " +
+                   NumberText(usual) + " V: not a point of a potential programme";
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string FileNameOf(const std::string& path) {
@@ -149,9 +179,11 @@ bool ImportCurve(CurveStore& store, const ImportContext& context) {
     // Everything is read and checked before the store changes, so a bad file leaves the
     // potential axis and the curves on display as they were.
     std::vector<double> values;
-    if (auto failure = ReadFields(in, values)) return fail(*failure);
+    std::vector<long> valueLines;
+    if (auto failure = ReadFields(in, values, valueLines)) return fail(*failure);
     if (values.size() % 2 != 0)
         return fail("Input past end of file: the last point has no second number");
+    if (auto failure = ImplausiblePoint(values, valueLines)) return fail(*failure);
     const int count = static_cast<int>(values.size() / 2);
     if (count < 2) return fail("the file holds fewer than two data points");
     double step = 0.0;
@@ -199,8 +231,20 @@ void ExportCurve(const CurveStore& store, FileDialog& fileDialog, MessageBox& me
     std::string content;
     try {
         const int c = store.CurrentCurve;
-        for (int i = CurveFirst(store, c); i <= CurveLast(store, c); ++i)
-            content += CsvLine(CurveX(store, c, i), store.Y(i, c));
+        std::vector<double> values;
+        std::vector<long> lines;
+        for (int i = CurveFirst(store, c); i <= CurveLast(store, c); ++i) {
+            const double x = CurveX(store, c, i), y = store.Y(i, c);
+            // "Inf" or "NaN" in the file would make a file the import refuses.
+            if (!std::isfinite(x) || !std::isfinite(y))
+                throw RunError("point " + std::to_string(i) + " is not a finite number (" +
+                               ExactNumberText(std::isfinite(x) ? y : x) +
+                               "), so the file could not be read back");
+            content += CsvLine(x, y);
+            values.insert(values.end(), {x, y});
+            lines.insert(lines.end(), 2, static_cast<long>(lines.size() / 2 + 1));
+        }
+        if (auto failure = ImplausiblePoint(values, lines)) throw RunError(*failure);
     } catch (const RunError& error) {
         // an index beyond the store: nothing is written
         messages.Show(WriteErrorMessage("Export", path, error.Description()));
