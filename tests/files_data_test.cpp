@@ -177,6 +177,8 @@ TEST(DataFiles, OrdinaryDamageIsToleratedAndNamed) {
         {"zero bytes padding the end", csv + std::string(512, '\0'), 3, ""},
         {"UTF-16 with a byte-order mark at its end and padding", utf16, 3, ""},
         {"a column of words among the numbers", nova, 3, ""},
+        {"filler rows of empty scans", nova + ";;;;2\n;;;;3\n", 5,
+         "Not offered: scan 2 and scan 3, which hold no point with both a potential and a current."},
         {"cut inside a number's exponent", csv + "-0.1,2.3e-", 3,
          "Left out: line 5, the last line, which the file ends part way through (\"2.3e-\" is "
          "not a number)."},
@@ -198,6 +200,7 @@ TEST(DataFiles, OrdinaryDamageIsToleratedAndNamed) {
         if (c.rows == 4) {
             EXPECT_NEAR(i.values[3], 4e-7, 1e-20);
         }
+        EXPECT_EQ(t.segments.size(), 1u);
         if (std::string(c.note).empty()) {
             EXPECT_TRUE(t.notes.empty()) << t.notes.front();
         } else {

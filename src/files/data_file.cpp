@@ -182,7 +182,8 @@ std::optional<double> ParseNumber(std::string field, bool decimalComma) {
     return value;
 }
 
-bool NumericLine(const std::string& line, char sep, std::size_t* fieldCount = nullptr) {
+bool NumericLine(const std::string& line, char sep, std::size_t* fieldCount = nullptr,
+                 std::size_t* numberCount = nullptr) {
     const bool decimalComma = sep != ',';
     std::vector<std::string> fields = SplitFields(line, sep);
     std::size_t numbers = 0;
@@ -192,6 +193,7 @@ bool NumericLine(const std::string& line, char sep, std::size_t* fieldCount = nu
         ++numbers;
     }
     if (fieldCount) *fieldCount = fields.size();
+    if (numberCount) *numberCount = numbers;
     return numbers > 0;
 }
 
@@ -297,7 +299,10 @@ std::optional<Layout> DetectLayout(const std::vector<Line>& lines, std::size_t f
         std::size_t fields = 0;
         for (std::size_t i = from; i < to; ++i) {
             std::size_t n = 0;
-            if (NumericLine(lines[i].text, sep, &n) && n >= 2) {
+            // A row holds two numbers at least (a potential and a current): a filler row of
+            // one scan number is no row of the table.
+            std::size_t numbers = 0;
+            if (NumericLine(lines[i].text, sep, &n, &numbers) && n >= 2 && numbers >= 2) {
                 ++count;
                 if (!first) {
                     first = i;
@@ -416,7 +421,13 @@ void ReadRows(const std::vector<Line>& lines, const Layout& layout, std::size_t 
             for (std::size_t k = 0; k < fields.size() && cut.empty(); ++k) {
                 const std::string& f = fields[k];
                 const bool numbersAbove = checks[k].numbers > 0 && checks[k].texts == 0;
-                if (f.empty() && numbersAbove && !lenient && k < above.size() && !above[k].empty())
+                // Cut just after a separator: empty from here to the end, where the row above
+                // has a number.
+                const bool restEmpty = std::all_of(fields.begin() + static_cast<std::ptrdiff_t>(k),
+                                                   fields.end(),
+                                                   [](const std::string& g) { return g.empty(); });
+                if (f.empty() && restEmpty && k > 0 && numbersAbove && !lenient &&
+                    k < above.size() && !above[k].empty())
                     cut = "its field " + std::to_string(k + 1) + " is empty";
                 else if (!f.empty() && numbersAbove && !ParseNumber(f, decimalComma))
                     cut = Quote(f) + " is not a number";
@@ -880,6 +891,40 @@ DataSign SignFromData(const std::vector<double>& e, const std::vector<double>& i
     return DataSign::kUndecided;
 }
 
+namespace {
+
+// The last steps of every reader: cycles without a point are not offered (Autolab writes
+// filler rows that carry scan numbers and no values), and the sign is decided.
+DataTable Finish(DataTable t) {
+    if (t.potentialColumn >= 0 && t.currentColumn >= 0) {
+        const auto& e = t.columns[static_cast<std::size_t>(t.potentialColumn)].values;
+        const auto& i = t.columns[static_cast<std::size_t>(t.currentColumn)].values;
+        std::vector<DataSegment> kept;
+        std::vector<std::string> empty;
+        for (const DataSegment& seg : t.segments) {
+            bool any = false;
+            for (std::size_t r = seg.first; r < seg.first + seg.count && r < t.rows && !any; ++r)
+                any = std::isfinite(e[r]) && std::isfinite(i[r]);
+            if (any)
+                kept.push_back(seg);
+            else
+                empty.push_back(seg.name);
+        }
+        if (kept.empty()) throw RunError("no row holds both a potential and a current");
+        if (!empty.empty()) {
+            std::string names;
+            for (std::size_t k = 0; k < empty.size(); ++k)
+                names += (k == 0 ? "" : k + 1 == empty.size() ? " and " : ", ") + empty[k];
+            t.notes.push_back("Not offered: " + names + (empty.size() == 1 ? ", which holds" : ", which hold") +
+                              " no point with both a potential and a current.");
+        }
+        t.segments = std::move(kept);
+    }
+    return DecideCurrentSign(std::move(t));
+}
+
+}  // namespace
+
 DataTable DecideCurrentSign(DataTable t) {
     if (t.potentialColumn >= 0 && t.currentColumn >= 0)
         t.dataSign = SignFromData(t.columns[static_cast<std::size_t>(t.potentialColumn)].values,
@@ -1016,8 +1061,8 @@ DataTable ParseDataFile(std::string_view bytes) {
     if (std::all_of(lines.begin(), lines.end(), [](const Line& l) { return Blank(l.text); }))
         throw RunError("the file is empty");
     const std::string& firstLine = lines.front().text;
-    if (StartsWith(firstLine, "EC-Lab ASCII FILE")) return DecideCurrentSign(ReadEcLab(lines));
-    if (Trim(firstLine) == "EXPLAIN") return DecideCurrentSign(ReadGamry(lines));
+    if (StartsWith(firstLine, "EC-Lab ASCII FILE")) return Finish(ReadEcLab(lines));
+    if (Trim(firstLine) == "EXPLAIN") return Finish(ReadGamry(lines));
     bool chi = false, nova = false;
     std::optional<std::size_t> psUnits;
     bool psDate = false;
@@ -1029,11 +1074,11 @@ DataTable ParseDataFile(std::string_view bytes) {
         if (!psUnits && IsPsTraceUnitLine(s)) psUnits = i;
         if (NumericLine(s, ',') || NumericLine(s, ';') || NumericLine(s, '\t')) break;
     }
-    if (chi) return DecideCurrentSign(ReadChi(lines));
-    if (nova) return DecideCurrentSign(ReadNova(lines));
+    if (chi) return Finish(ReadChi(lines));
+    if (nova) return Finish(ReadNova(lines));
     if (psUnits && (psDate || lines[*psUnits].text.find("\xC2\xB5") != std::string::npos))
-        return DecideCurrentSign(ReadPsTrace(lines, *psUnits));
-    return DecideCurrentSign(ReadDelimited(lines, "delimited text"));
+        return Finish(ReadPsTrace(lines, *psUnits));
+    return Finish(ReadDelimited(lines, "delimited text"));
 }
 
 }  // namespace quelm
