@@ -145,7 +145,9 @@ TEST(AutoFit, FailureShowsTheFitErrorAndSkipsReportAndCaptions) {
         const char* description;
     };
     const Case cases[] = {
-        {"21 ticked and visible parameters", "Subscript out of range"},
+        // The count and the limit, not the array's subscript.
+        {"21 ticked and visible parameters",
+         "21 parameters are ticked, but a fit takes at most 20: untick 1 of them."},
         {"constant curve and a parameter at 0", "Division by zero"},
         {"no curve", "Division by zero"},
     };
@@ -165,8 +167,11 @@ TEST(AutoFit, FailureShowsTheFitErrorAndSkipsReportAndCaptions) {
         FitEnvironment env = p.Environment(0);
         AutoFitCommand(env, *p.run);
         ASSERT_EQ(p.messages.texts.size(), 1u) << c.name;
-        EXPECT_EQ(p.messages.texts[0], std::string("Fit Error: ") + c.description +
-                                           "! Please try again by other initial values.");
+        const std::string description = c.description;
+        EXPECT_EQ(p.messages.texts[0],
+                  "Fit Error: " + description +
+                      (description.back() == '.' ? ""
+                                                 : "! Please try again by other initial values."));
         EXPECT_TRUE(p.results.Lines().empty()) << c.name;
         EXPECT_EQ(p.slots[1].caption, "C fitted");
         EXPECT_EQ(p.plots, 1);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,120 @@ TEST(FitPublishable, PreEquilibrationFollowsTheFittedPotential) {
     // A fitted concentration is the typed (analytical) one, so Apply gives it back as typed.
     ASSERT_TRUE(ApplyFittedValues(s, run));
     EXPECT_NEAR(ReadNumber(s.formExpr.C(1).Text()) / truth.C, 1.0, 1e-4);
+}
+
+// Ru at 0 with its lower bound 0: a central difference would probe Ru < 0, which the
+// simulation refuses. The probes stay inside the range, no box is shown, and Ru is found.
+TEST(FitPublishable, RuStartingAtZeroIsProbedInsideItsRangeWithoutABox) {
+    MessageLog log;
+    ProgramState s(Platform{&log});
+    ConfigureCyclic(s, 120, true);
+    s.formIns.txtRu.SetText("200");
+    SimulateMeasured(s);
+    ASSERT_TRUE(log.messages.empty()) << Joined(log.messages);
+    s.formIns.txtRu.SetText("0");
+    EnterWave(s, Wave{0.12, 0.03, 1.1e-3});
+    TickSlots(s, {{1, "1e-4", "1e-2"}, {13, "-0.2", "0.3"}, {kSlotRu, "0", "1e4"}});
+    s.formExpr.CheckEarlierStep.SetValue(false);
+    FitRun run;
+    FitEnvironment env = FitEnvironmentOf(s, 1);
+    AutoFitCommand(env, run);
+    EXPECT_TRUE(log.messages.empty()) << Joined(log.messages);
+    ASSERT_TRUE(run.completed);
+    EXPECT_TRUE(run.refusals.empty()) << run.refusals.front();
+    EXPECT_NEAR(Fitted(run, kSlotRu) / 200.0, 1.0, 1e-3);
+    EXPECT_NEAR(Fitted(run, 1) / 1e-3, 1.0, 1e-4);
+    EXPECT_NEAR(Fitted(run, 13) - 0.1, 0.0, 1e-5);
+}
+
+// Two parameters the curve cannot tell apart end the fit as "not determined", with the
+// combination the data do determine and what would separate them.
+TEST(FitPublishable, ParametersTheCurveCannotSeparateAreNamedNotConverged) {
+    const struct {
+        const char* what;
+        int mechanism;
+        std::string expected;
+    } cases[] = {
+        // A reversible sweep at a planar electrode: I ~ C sqrt(D) (Randles-Sevcik).
+        {"C and D", 1, "only C(1)·√D(1) is determined; add a scan rate or a smaller electrode"},
+        // The catalytic wave EC' at its plateau: I = nFAC sqrt(D kf) (Saveant and Vianello,
+        // Electrochim. Acta 10, 1965).
+        {"C and kf", 7, "only C(1)·√kf(1) is determined; add a faster scan rate"},
+    };
+    for (const auto& c : cases) {
+        MessageLog log;
+        ProgramState s(Platform{&log});
+        ConfigureCyclic(s, 200, false, c.mechanism);
+        EnterWave(s, Wave{0.1, 10.0, 1e-3});
+        if (c.mechanism == 7) s.formExpr.kf(1).SetText("1000");
+        SimulateMeasured(s);
+        if (c.mechanism == 1) {
+            s.formExpr.C(1).SetText("1.2e-3");
+            s.formExpr.D(1).SetText("1.5e-5");
+            TickSlots(s, {{1, "1e-5", "1e-1"}, {13, "-0.2", "0.3"}, {kSlotD, "1e-7", "1e-3"}});
+        } else {
+            s.formExpr.C(1).SetText("1.2e-3");
+            s.formExpr.kf(1).SetText("300");
+            TickSlots(s, {{1, "1e-5", "1e-1"}, {13, "-0.2", "0.3"}, {16, "1e-3", "1e8"}});
+        }
+        s.formExpr.CheckEarlierStep.SetValue(false);
+        FitRun run;
+        FitEnvironment env = FitEnvironmentOf(s, 1);
+        AutoFitCommand(env, run);
+        ASSERT_TRUE(log.messages.empty()) << c.what << ": " << Joined(log.messages);
+        ASSERT_TRUE(run.completed) << c.what;
+        EXPECT_EQ(run.ConvergenceFlag, -6) << c.what << ": " << run.termination;
+        EXPECT_EQ(run.termination.rfind("not determined: ", 0), 0u) << run.termination;
+        EXPECT_NE(run.termination.find(c.expected), std::string::npos)
+            << c.what << ": " << run.termination << "\n" << Joined(s.resultText.Lines());
+    }
+}
+
+// Each abuse of the fit slots is refused before anything runs, naming the slot and the rule.
+TEST(FitPublishable, AbusesOfTheSlotsAreRefusedByName) {
+    const struct {
+        const char* what;
+        std::function<void(ProgramState&)> abuse;
+        std::string message;
+    } cases[] = {
+        {"inverted bounds",
+         [](ProgramState& s) { TickSlots(s, {{13, "0.3", "-0.2"}}); },
+         "Fit Error: the bounds of E0(1) are inverted: the lower .3 is above the upper -.2."},
+        {"start outside",
+         [](ProgramState& s) { TickSlots(s, {{7, "0.1", "1"}}); },
+         "Fit Error: the start of ks(1) (.03) lies outside its bounds .1 to 1: change the start "
+         "or the bounds."},
+        {"Ru on the analytic engine",
+         [](ProgramState& s) { TickSlots(s, {{kSlotRu, "0", "1e4"}}); },
+         "Fit Error: Ru is ticked, but the analytic engine has no ohmic drop (tick \"Digital "
+         "simulation\" to fit Ru): untick it."},
+        {"1e300 in the data",
+         [](ProgramState& s) {
+             TickWave(s);
+             s.store->Y(17, 1) = 1e300;
+         },
+         "Fit Error: the measured curve holds 1E+300 at point 17, which no current can be: "
+         "check the data file."},
+    };
+    for (const auto& c : cases) {
+        MessageLog log;
+        ProgramState s(Platform{&log});
+        ConfigureCyclic(s, 200, false);
+        SimulateMeasured(s);
+        s.formExpr.CheckEarlierStep.SetValue(false);
+        c.abuse(s);
+        FitRun run;
+        FitEnvironment env = FitEnvironmentOf(s, 1);
+        AutoFitCommand(env, run);
+        EXPECT_FALSE(run.completed) << c.what;
+        ASSERT_EQ(log.messages.size(), 1u) << c.what << ": " << Joined(log.messages);
+        EXPECT_EQ(log.messages[0], c.message) << c.what;
+    }
+    // More visible ticks than a fit takes: the count and the limit, whatever the rule.
+    FitSlots slots;
+    for (int code = 1; code <= 23; ++code) slots[code] = FitSlot{true, true, "0", "1", ""};
+    EXPECT_EQ(FitSetupFault(slots, ParameterSet{}, MechanismTables{}, false),
+              "23 parameters are ticked, but a fit takes at most 20: untick 3 of them");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "fit/identifiability.h"
 #include "model/number_text.h"
 #include "model/run_error.h"
 
@@ -164,7 +165,15 @@ void AutoFitOf(FitEnvironment& env, FitRun& run, const ModelFactory& makeModel) 
         run.vector.followParameters = projected;
         run.vector.initialState = projected && env.initialStateRule ? env.initialStateRule()
                                                                     : InitialStateRule{};
-        BuildFitVector(env.readFitSlots(), params, env.records.mech, run.vector);
+        const FitSlots slots = env.readFitSlots();
+        std::string fault = FitSetupFault(slots, params, env.records.mech, projected);
+        if (fault.empty()) fault = MeasuredCurveFault(run.yobs, run.m);
+        if (!fault.empty()) {
+            env.messages.Show("Fit Error: " + fault + ".");
+            return;
+        }
+        BuildFitVector(slots, params, env.records.mech, run.vector);
+        run.hiddenTicks = HiddenTicks(slots);
 
         double sum = 0.0;
         for (int k = 1; k <= run.m; ++k) sum += run.yobs[k];
@@ -265,9 +274,33 @@ void AutoFitOf(FitEnvironment& env, FitRun& run, const ModelFactory& makeModel) 
         run.FirstIteration = run.state.FirstIteration;
         run.ObjFunCount = objFunCount;
         if (options.rule == StepRule::kProjected && !run.stopped) {
-            run.statistics = ComputeStatistics(jacobian, run.m, problem.n, problem.x, problem.S);
+            std::vector<std::string> names;
+            std::vector<int> codes;
+            for (int i = 1; i <= problem.n; ++i) {
+                names.push_back(FitCodeName(run.vector.FitCode[i]));
+                codes.push_back(run.vector.FitCode[i]);
+            }
+            run.statistics =
+                ComputeStatistics(jacobian, run.m, problem.n, problem.x, problem.S, &names);
+            Table1<bool, kMaxFitted> log{};
+            for (int i = 1; i <= problem.n; ++i)
+                log[i] = problem.positive[i] && problem.x[i] > 0.0;
+            double yNorm = 0.0;
+            for (int k = 1; k <= run.m; ++k) yNorm += run.yobs[k] * run.yobs[k];
+            const Identifiability verdict = JudgeIdentifiability(
+                jacobian, run.m, problem.n, problem.x, log, problem.S, std::sqrt(yNorm), names,
+                codes, run.statistics.available ? run.statistics.correlation
+                                                : std::vector<std::vector<double>>{});
+            if (!verdict.determined) {
+                run.summary.termination = Termination::kNotDetermined;
+                run.summary.ConvergenceFlag = ConvergenceFlagOf(Termination::kNotDetermined);
+                run.summary.message = "not determined: " + verdict.text;
+                run.ConvergenceFlag = run.summary.ConvergenceFlag;
+            }
             run.termination = TerminationText(run.summary, run.vector);
         }
+        if (auto* own = dynamic_cast<SimulationObjective*>(objective.get()))
+            run.refusals = own->Refusals();
 
         const double elapsed = ElapsedSeconds(start, env.clock.SecondsSinceMidnight());
         params.ElapsedTime = elapsed;
@@ -275,11 +308,23 @@ void AutoFitOf(FitEnvironment& env, FitRun& run, const ModelFactory& makeModel) 
         env.results.ShowResults();
         PrintReport(env.results, run, elapsed);
         if (options.rule == StepRule::kProjected && !run.stopped) PrintStatistics(env.results, run);
+        if (!run.hiddenTicks.empty())
+            env.results.PrintResults({PrintItem::Text(
+                "Ticked but not fitted (their boxes are hidden for this scheme): " +
+                run.hiddenTicks)});
+        if (!run.refusals.empty())
+            env.results.PrintResults({PrintItem::Text(
+                "Trial points the simulation refused (taken as failed steps): " +
+                std::to_string(run.refusals.size()) + "; the first: " + run.refusals.front())});
         if (run.stopped) env.results.PrintResults({PrintItem::Text(kFitStopped)});
         for (int i = 1; i <= run.vector.NumFitted; ++i) {
             env.setFitCaption(run.vector.FitCode[i], FormatNumber(run.vector.x[i], "0.###e-#"));
         }
         run.completed = true;
+    } catch (const SimulationRefused& e) {
+        if (objective) run.ObjFunCount = objective->ObjFunCount;
+        env.messages.Show("Fit Error: the simulation refused a point the fit needs: " +
+                          e.Description());
     } catch (const RunError& e) {
         if (objective) run.ObjFunCount = objective->ObjFunCount;
         ShowFitError(env.messages, e.Description());

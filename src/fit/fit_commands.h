@@ -82,6 +82,10 @@ struct FitRun {
     FitStatistics statistics;  // the projected rule's fits only
     // "Termination: ..." with the parameters' names; empty before a completed fit.
     std::string termination;
+    // The ticked slots that were hidden, so not fitted ("" when none).
+    std::string hiddenTicks;
+    // What the simulation said of the trial points it refused (the projected rule).
+    std::vector<std::string> refusals;
 };
 
 // The report's termination text: the summary's message, with bound parameters named.

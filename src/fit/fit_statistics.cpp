@@ -69,7 +69,8 @@ double StudentQuantile(double p, int nu) {
 }
 
 FitStatistics ComputeStatistics(const std::vector<double>& jacobian, int m, int n,
-                                const ParamVector& x, double S) {
+                                const ParamVector& x, double S,
+                                const std::vector<std::string>* names) {
     FitStatistics st;
     st.degreesOfFreedom = m - n;
     if (n == 0) {
@@ -91,7 +92,9 @@ FitStatistics ComputeStatistics(const std::vector<double>& jacobian, int m, int 
         for (int k = 0; k < m; ++k) s += column(i)[k] * column(i)[k];
         norm[i] = std::sqrt(s);
         if (!(norm[i] > 0.0) || !std::isfinite(norm[i])) {
-            st.why = "parameter " + std::to_string(i + 1) + " has no influence on the curve";
+            st.why = (names && i < names->size() ? (*names)[i]
+                                                  : "parameter " + std::to_string(i + 1)) +
+                     " has no influence on the curve";
             return st;
         }
     }

@@ -25,8 +25,10 @@ struct FitStatistics {
 
 // jacobian: J[k, i] at (i - 1) * m + k - 1, in the parameters themselves; a zero column is a
 // parameter held at a bound or without influence, which makes the statistics unavailable.
+// names: the parameters' names for the reasons (may be null: "parameter 2").
 FitStatistics ComputeStatistics(const std::vector<double>& jacobian, int m, int n,
-                                const ParamVector& x, double S);
+                                const ParamVector& x, double S,
+                                const std::vector<std::string>* names = nullptr);
 
 // The p-quantile (0 < p < 1) of Student's t with nu > 0 degrees of freedom.
 double StudentQuantile(double p, int nu);

@@ -1,8 +1,11 @@
 #include "fit/fit_vector.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "model/number_text.h"
+#include "model/run_error.h"
 
 namespace quelm {
 
@@ -27,7 +30,10 @@ void BuildFitVector(const FitSlots& slots, const ParameterSet& params, const Mec
         current[9 + i] = params.alpha[i];
         current[12 + i] = params.E0[i];
     }
-    for (int k = 1; k <= mech.NChem1; ++k) {
+    // The earlier rule reads the X = Y rows only; the model that follows the parameters reads
+    // the W + X = Y + Z rows too.
+    const int chemRows = vector.followParameters ? std::min(mech.NChem(), kMaxChem) : mech.NChem1;
+    for (int k = 1; k <= chemRows; ++k) {
         current[15 + k] = params.kf[k];
         current[19 + k] = params.kb[k];
     }
@@ -86,6 +92,98 @@ void WriteFitParameter(ParameterSet& params, int code, double value) {
     } else if (code == kCodeCd) {
         params.Cdl = value;
     }
+}
+
+namespace {
+
+// Whether the compiled scheme and the engine have the parameter of a code.
+std::string MissingFromScheme(int code, const ParameterSet& params, const MechanismTables& mech) {
+    if (code >= 1 && code <= 6 && code > mech.NSpecies)
+        return "the scheme has " + std::to_string(mech.NSpecies) + " species";
+    if (code >= kCodeD && code < kCodeD + 6 && code - kCodeD + 1 > mech.NSpecies)
+        return "the scheme has " + std::to_string(mech.NSpecies) + " species";
+    if (code >= 7 && code <= 15) {
+        const int i = (code - 7) % 3 + 1;
+        if (i > mech.NCharge)
+            return "the scheme has " + std::to_string(mech.NCharge) + " charge-transfer reaction" +
+                   (mech.NCharge == 1 ? "" : "s");
+    }
+    if (code >= 16 && code <= 23) {
+        const int k = code <= 19 ? code - 15 : code - 19;
+        if (k > mech.NChem())
+            return "the scheme has " + std::to_string(mech.NChem()) + " chemical reaction" +
+                   (mech.NChem() == 1 ? "" : "s");
+    }
+    if (code == kCodeRu && !params.Digital)
+        return "the analytic engine has no ohmic drop (tick \"Digital simulation\" to fit Ru)";
+    return "";
+}
+
+}  // namespace
+
+std::string FitSetupFault(const FitSlots& slots, const ParameterSet& params,
+                          const MechanismTables& mech, bool strict) {
+    int ticked = 0;
+    for (int code = 1; code <= kFitCodes; ++code)
+        if (slots[code].ticked && slots[code].visible) ++ticked;
+    if (ticked > kMaxFitted)
+        return std::to_string(ticked) + " parameters are ticked, but a fit takes at most " +
+               std::to_string(kMaxFitted) + ": untick " + std::to_string(ticked - kMaxFitted) +
+               " of them";
+    if (!strict) return "";
+    for (int code = 1; code <= kFitCodes; ++code) {
+        if (!slots[code].ticked || !slots[code].visible) continue;
+        const std::string name = FitCodeName(code);
+        if (const std::string why = MissingFromScheme(code, params, mech); !why.empty())
+            return name + " is ticked, but " + why + ": untick it";
+        for (const auto& [text, which] : {std::pair{&slots[code].minText, "lower"},
+                                          std::pair{&slots[code].maxText, "upper"}}) {
+            if (text->empty()) continue;
+            try {
+                (void)ReadNumberStrict(*text);
+            } catch (const RunError&) {
+                return std::string("the ") + which + " bound of " + name + " is not a number: \"" +
+                       *text + "\"";
+            }
+        }
+    }
+    FitVector vector;
+    vector.followParameters = true;
+    BuildFitVector(slots, params, mech, vector);
+    for (int i = 1; i <= vector.NumFitted; ++i) {
+        const std::string name = FitCodeName(vector.FitCode[i]);
+        const double lo = vector.lower[i];
+        const double hi = vector.upper[i];
+        if (lo > hi)
+            return "the bounds of " + name + " are inverted: the lower " + NumberText(lo) +
+                   " is above the upper " + NumberText(hi);
+        if (lo == hi)
+            return "the bounds of " + name + " are equal (" + NumberText(lo) +
+                   "): a fitted parameter needs room between them";
+        const double start = vector.initial[i];
+        if (start < lo || start > hi)
+            return "the start of " + name + " (" + NumberText(start) +
+                   ") lies outside its bounds " + NumberText(lo) + " to " + NumberText(hi) +
+                   ": change the start or the bounds";
+    }
+    return "";
+}
+
+std::string HiddenTicks(const FitSlots& slots) {
+    std::string names;
+    for (int code = 1; code <= kFitCodes; ++code)
+        if (slots[code].ticked && !slots[code].visible)
+            names += (names.empty() ? "" : ", ") + FitCodeName(code);
+    return names;
+}
+
+std::string MeasuredCurveFault(const CurveVector& y, int m) {
+    for (int k = 1; k <= m; ++k) {
+        if (std::isfinite(y[k]) && std::abs(y[k]) <= 1e100) continue;
+        return "the measured curve holds " + NumberText(y[k]) + " at point " + std::to_string(k) +
+               ", which no current can be: check the data file";
+    }
+    return "";
 }
 
 std::string FitCodeName(int code) {

@@ -68,6 +68,21 @@ void BuildFitVector(const FitSlots& slots, const ParameterSet& params, const Mec
 void WriteFitVector(const FitVector& vector, const ParamVector& p, const MechanismTables& mech,
                     ParameterSet& params);
 
+// What is wrong with the fit asked for, as the refusal's text ("" when nothing): more than 20
+// ticked and visible slots; and, with `strict` (the projected rule), a ticked slot the scheme or
+// the engine does not have (C or D of a species it lacks, a reaction row it lacks, Ru on the
+// analytic engine), a bound that is not a number, inverted or equal bounds, and a start outside
+// its bounds. Each names the slot. The earlier rule keeps its silent clamping.
+std::string FitSetupFault(const FitSlots& slots, const ParameterSet& params,
+                          const MechanismTables& mech, bool strict);
+
+// The ticked slots that are hidden (never fitted), by name, ", "-separated; "" when none.
+std::string HiddenTicks(const FitSlots& slots);
+
+// What is wrong with a measured curve to fit ("" when nothing): a value that is not finite or
+// beyond 1e100 A, with its point.
+std::string MeasuredCurveFault(const CurveVector& y, int m);
+
 // Writes value into the parameter-set field of a code; a code outside 1..31 is skipped.
 void WriteFitParameter(ParameterSet& params, int code, double value);
 

@@ -248,6 +248,8 @@ int ConvergenceFlagOf(Termination termination) {
             return -4;
         case Termination::kStopped:
             return -5;
+        case Termination::kNotDetermined:
+            return -6;
     }
     return 0;
 }
@@ -344,7 +346,8 @@ Variables MakeVariables(const FitProblem& problem) {
             v.typical[i] = 1.0;
         } else {
             v.u[i] = x;
-            v.lu[i] = lo;
+            // A positive parameter at 0 moves linearly, and never below 0.
+            v.lu[i] = problem.positive[i] ? std::max(lo, 0.0) : lo;
             v.uu[i] = hi;
             const double range = std::isfinite(hi - lo) ? hi - lo : 0.0;
             v.typical[i] = std::max({std::abs(x), 1e-2 * range, 1e-12});
@@ -353,43 +356,81 @@ Variables MakeVariables(const FitProblem& problem) {
     return v;
 }
 
-// Central differences in u: the 2n points as one batch (+h, -h of each free parameter in
-// turn), then, when `withPoint`, the point itself last, so the model ends on it.
+// Differences in u inside the box: central where both probes stay within [lu, uu], one-sided
+// at a bound (forward at the lower, backward at the upper), so that no probe leaves the
+// physical range of a parameter (Dennis and Schnabel, 1983, 5.6). The probes go as one batch
+// (+h, -h of each central column, the one probe of a one-sided one), then, when `withPoint`,
+// the point itself last, so the model ends on it; a one-sided column differences against the
+// point's curve: `base`, or the point itself when `withPoint`. A parameter with no room at all
+// gets a zero column.
 void DifferencesInU(FitModel& model, FitState& state, const FitProblem& problem, const Variables& v,
                     const ParamVector& u, double relative, bool withPoint,
-                    std::vector<double>& jacobian, CurveVector* ycalc) {
+                    std::vector<double>& jacobian, CurveVector* ycalc, const CurveVector* base) {
     const int n = problem.n;
     const int m = problem.m;
     ParamVector x{};
     v.ToX(u, x);
-    Table1<double, kMaxFitted> h{};
-    std::vector<int> columns;
+    struct Column {
+        int i;
+        double plus, minus;  // the probes' u; minus == u or plus == u when one-sided
+        std::size_t at;      // first probe in the batch
+        int probes;
+    };
+    std::vector<Column> columns;
+    std::size_t count = 0;
     for (int i = 1; i <= n; ++i) {
         if (v.fixed[i]) continue;
-        h[i] = relative * (v.log[i] ? 1.0 : std::max(std::abs(u[i]), v.typical[i]));
-        columns.push_back(i);
+        double h = relative * (v.log[i] ? 1.0 : std::max(std::abs(u[i]), v.typical[i]));
+        const double roomUp = v.uu[i] - u[i];
+        const double roomDown = u[i] - v.lu[i];
+        Column c{i, u[i] + h, u[i] - h, count, 2};
+        if (!(roomDown >= h) || !(roomUp >= h)) {
+            c.probes = 1;
+            if (roomUp >= h) {
+                c.minus = u[i];
+            } else if (roomDown >= h) {
+                c.plus = u[i];
+            } else if (roomUp >= roomDown && roomUp > 0.0) {
+                c.plus = u[i] + roomUp;
+                c.minus = u[i];
+            } else if (roomDown > 0.0) {
+                c.plus = u[i];
+                c.minus = u[i] - roomDown;
+            } else {
+                continue;  // no room: the parameter cannot move
+            }
+        }
+        count += static_cast<std::size_t>(c.probes);
+        columns.push_back(c);
     }
-    const std::size_t count = 2 * columns.size() + (withPoint ? 1 : 0);
+    const std::size_t own = count;
+    if (withPoint) ++count;
     state.perturbed.assign(count, x);
     if (state.perturbedCurves.size() < count) state.perturbedCurves.resize(count);
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-        const int i = columns[c];
-        state.perturbed[2 * c][i] = v.ToX(i, u[i] + h[i]);
-        state.perturbed[2 * c + 1][i] = v.ToX(i, u[i] - h[i]);
+    for (const Column& c : columns) {
+        if (c.probes == 2) {
+            state.perturbed[c.at][c.i] = v.ToX(c.i, c.plus);
+            state.perturbed[c.at + 1][c.i] = v.ToX(c.i, c.minus);
+        } else {
+            state.perturbed[c.at][c.i] = v.ToX(c.i, c.plus != u[c.i] ? c.plus : c.minus);
+        }
     }
     model.SimulateEach(state.perturbed, m, std::span(state.perturbedCurves).first(count));
+    const CurveVector* point = withPoint ? &state.perturbedCurves[own] : base;
     jacobian.assign(static_cast<std::size_t>(m) * static_cast<std::size_t>(n), 0.0);
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-        const int i = columns[c];
-        const CurveVector& plus = state.perturbedCurves[2 * c];
-        const CurveVector& minus = state.perturbedCurves[2 * c + 1];
-        double* column = jacobian.data() + static_cast<std::size_t>(i - 1) * m;
-        const double twoH = 2.0 * h[i];
-        for (int k = 1; k <= m; ++k) column[k - 1] = Div(Checked(plus[k] - minus[k]), twoH);
+    for (const Column& c : columns) {
+        const CurveVector* plus = &state.perturbedCurves[c.at];
+        const CurveVector* minus = c.probes == 2 ? &state.perturbedCurves[c.at + 1] : point;
+        if (c.probes == 1 && c.plus == u[c.i]) std::swap(plus, minus);
+        if (!plus || !minus) throw RunError(failure::kInvalidArgument);
+        double* column = jacobian.data() + static_cast<std::size_t>(c.i - 1) * m;
+        const double width = c.plus - c.minus;
+        for (int k = 1; k <= m; ++k)
+            column[k - 1] = Div(Checked((*plus)[k] - (*minus)[k]), width);
     }
     if (withPoint && ycalc) {
-        const CurveVector& own = state.perturbedCurves[count - 1];
-        for (int k = 1; k <= m; ++k) (*ycalc)[k] = own[k];
+        const CurveVector& curve = state.perturbedCurves[own];
+        for (int k = 1; k <= m; ++k) (*ycalc)[k] = curve[k];
     }
 }
 
@@ -483,7 +524,7 @@ FitSummary SolveProjected(FitModel& model, FitState& state, FitProblem& problem,
             return finish(Termination::kStopped, "stopped by the user at the best point so far");
         }
         DifferencesInU(model, state, problem, v, u, options.derivativeStep, false, state.jacobian,
-                       nullptr);
+                       nullptr, &ycalc);
         // The batch left the model on a perturbed point; the accepted curve is in ycalc.
         NormalEquations(state.jacobian, n, m, yobs, ycalc, A, g);
         for (int i = 1; i <= n; ++i)
@@ -627,7 +668,8 @@ FitSummary Solve(FitModel& model, FitState& state, FitProblem& problem, const Fi
 void JacobianAt(FitModel& model, FitState& state, const FitProblem& problem,
                 const FitOptions& options, std::vector<double>& jacobian, CurveVector& ycalc) {
     const Variables v = MakeVariables(problem);
-    DifferencesInU(model, state, problem, v, v.u, options.derivativeStep, true, jacobian, &ycalc);
+    DifferencesInU(model, state, problem, v, v.u, options.derivativeStep, true, jacobian, &ycalc,
+                   nullptr);
     // d y / d x = d y / d u / x for a logarithmic parameter.
     const int m = problem.m;
     for (int i = 1; i <= problem.n; ++i) {

@@ -46,6 +46,7 @@ enum class Termination {
     kIterationLimit,  // flag  1: still improving when the iteration limit was reached
     kNoBetterPoint,   // flag -4: the damping grew without bound, the gradient is not small
     kStopped,         // flag -5: the user stopped the fit; the best point so far is kept
+    kNotDetermined,   // flag -6: the data do not determine a parameter (or only a combination)
 };
 
 int ConvergenceFlagOf(Termination termination);

@@ -62,8 +62,18 @@ void SimulationObjective::ReadCurve(const CurveStore& store, int m, CurveVector&
 
 void SimulationObjective::SimulateParameters(const ParamVector& p, int m, CurveVector& y) {
     WriteVector(records_.params, p);
-    program_(messages_);
+    if (!vector_.followParameters) {
+        program_(messages_);
+        ReadCurve(records_.store, m, y);
+        return;
+    }
+    RecordingMessageBox box;
+    program_(box);
     ReadCurve(records_.store, m, y);
+    if (!box.texts.empty()) {
+        refusals_.push_back(box.texts.front());
+        throw SimulationRefused(box.texts.front());
+    }
 }
 
 void SimulationObjective::SimulateEach(std::span<const ParamVector> points, int m,

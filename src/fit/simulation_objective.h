@@ -24,6 +24,7 @@
 #include "model/parameters.h"
 #include "model/platform.h"
 #include "model/plot_limits.h"
+#include "model/run_error.h"
 
 namespace quelm {
 
@@ -47,6 +48,13 @@ using PrivateSimulation = std::function<void(const ParameterSet&, const Mechanis
 // Writes a curve's experiment into a parameter set (the fields that are known, i.e. not 0).
 void ApplyExperiment(ParameterSet& params, const CurveExperiment& experiment);
 
+// A simulation of the fit showed a message (the projected rule keeps them from the screen):
+// the point is taken as one the model cannot compute.
+class SimulationRefused : public RunError {
+  public:
+    explicit SimulationRefused(const std::string& text) : RunError(text) {}
+};
+
 // Remembers the messages instead of showing them.
 class RecordingMessageBox : public MessageBox {
   public:
@@ -67,6 +75,10 @@ class SimulationObjective : public FitModel {
     // Each simulation runs this curve's experiment (a global fit's curve).
     void SetExperiment(const CurveExperiment& experiment) { experiment_ = experiment; }
 
+    // With a vector that follows the parameters (the projected rule) no simulation shows a
+    // message during the fit: one that would is refused (SimulationRefused) and its text kept.
+    const std::vector<std::string>& Refusals() const { return refusals_; }
+
     void SimulateParameters(const ParamVector& p, int m, CurveVector& y) override;
     void SimulateEach(std::span<const ParamVector> points, int m,
                       std::span<CurveVector> curves) override;
@@ -85,6 +97,7 @@ class SimulationObjective : public FitModel {
     MessageBox& messages_;
     int threads_;
     std::optional<CurveExperiment> experiment_;
+    std::vector<std::string> refusals_;
     std::unique_ptr<Copy> snapshot_;
     std::vector<std::unique_ptr<Copy>> copies_;
     std::unique_ptr<WorkerPool> pool_;  // last: its threads stop before the copies go
