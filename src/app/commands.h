@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "files/data_file.h"
+#include "files/measured_curve.h"
+
 namespace quelm {
 
 class ProgramState;
@@ -21,6 +24,10 @@ void RegisterFileCommands(ProgramState& state);
 
 // Import Data: the dialog's import of an instrument file (mnuImportData opens the dialog).
 void RegisterImportCommands(ProgramState& state);
+// The import behind the dialog's OK: the chosen curve of a parsed file into the store, its
+// programme into the Instrument dialog; false (and the message shown) when it cannot be.
+bool ImportMeasuredCurve(ProgramState& state, const DataTable& table, const CurveChoice& choice,
+                         const std::string& path);
 
 // The About window's lines.
 std::vector<std::string> AboutLines();
