@@ -10,10 +10,12 @@ jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
-# The Debian package, unpacked into a clean folder and run from there.
-rm -f build/quelm_*.deb
+# The Debian packages (the program, and the Python module), unpacked into a clean folder and
+# run from there.
+rm -f build/quelm_*.deb build/python3-quelm_*.deb
 cmake --build build --target package >/dev/null
 bash tests/package_test.sh build/quelm_*.deb
+bash tests/python_package_test.sh build/python3-quelm_*.deb
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUELM_SANITIZE=ON -DQUELM_GUI=OFF \
       -DQUELM_BENCH=OFF >/dev/null
 cmake --build build-asan -j "$jobs"
