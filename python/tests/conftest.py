@@ -14,11 +14,11 @@ def batch(tmp_path):
     if not program:
         pytest.skip("QUELM_BATCH names no quelm-batch (the tests run from ctest)")
 
-    def run(script: str, *args: str) -> list[str]:
+    def run(script: str, *args: str, status: int = 0) -> list[str]:
         (tmp_path / "script.qbs").write_text(script)
         done = subprocess.run([program, *args, "script.qbs"], cwd=tmp_path, text=True,
                               capture_output=True, check=False)
-        assert done.returncode == 0, done.stdout + done.stderr
+        assert done.returncode == status, done.stdout + done.stderr
         return done.stdout.splitlines()
 
     return run

@@ -52,16 +52,14 @@ def test_unknown_names_are_key_errors_naming_the_spelling_meant():
         s["FormIns.Nothing"] = 1
 
 
-def test_a_value_the_dialogs_reject_raises_their_message_at_the_run():
+@pytest.mark.parametrize("value", ["-1", ""])
+def test_a_value_the_dialogs_reject_raises_their_message_at_the_run(value, batch):
+    shown = batch(f'set FormIns.V = "{value}"\nrun mnuSimulate\n', status=3)
     s = quelm.Session()
-    s["FormIns.V"] = -1
+    s["FormIns.V"] = value
     with pytest.raises(quelm.QuelmError) as error:
         s.simulate()
-    assert str(error.value) == 'Error: the drop time t drop  (s) must be above 0, not "-.005".'
-    s["FormIns.V"] = ""
-    with pytest.raises(quelm.QuelmError) as error:
-        s.simulate()
-    assert str(error.value) == "Error: the scan rate v (V/s) is not a number."
+    assert "Message: " + str(error.value) in shown
     s["FormIns.V"] = 0.1
     assert len(s.simulate().I) > 0
 
