@@ -79,10 +79,13 @@ void DigitalExperiment(ProgramState& s) {
     s.formExpr.D(1).SetText("2e-5");
 }
 
-// A staircase cyclic voltammogram on the accurate engine, averaged over the last 30 % of each
-// step in 4 samples.
+// A staircase programme of three vertices run twice after a rest of 2 s, on the accurate
+// engine, averaged over the last 30 % of each step in 4 samples.
 void StaircaseExperiment(ProgramState& s) {
     s.formIns.ComboScan.SetListIndex(1);
+    s.formIns.txtVertices.SetText("0.3 -0.3 0.35 0.3");
+    s.formIns.txtCycles.SetText("2");
+    s.formIns.txtRest.SetText("2");
     s.formIns.Estep.SetText("0.01");
     s.formIns.V.SetText("0.1");
     s.formIns.ComboWave.SetListIndex(1);
@@ -188,21 +191,26 @@ TEST(SessionOpen, ASessionWithoutTheEngineBoxLoadsOnTheFixedGrid) {
     EXPECT_FALSE(restored.CurveBits() == earlier.CurveBits());
 }
 
-// A session written before the waveform choice has none of its lines: it loads with the
-// linear ramp and gives the curve it gave (here: the staircase's lines taken out).
-TEST(SessionOpen, ASessionWithoutTheWaveformMeansTheLinearRamp) {
+// A session written before the waveform and the programme has none of their lines: it loads
+// with the linear ramp on the scan mode's programme and gives the curve it gave (here: those
+// lines taken out of a staircase programme's session).
+TEST(SessionOpen, ASessionWithoutTheWaveformAndProgrammeMeansTheLinearRampOfTheScanMode) {
     Program staircase;
     StaircaseExperiment(staircase.state);
     staircase.state.RunCommand("mnuSimulate");
     ASSERT_TRUE(staircase.log.messages.empty()) << staircase.log.messages.front();
     EXPECT_EQ(staircase.state.params.Waveform, SweepWaveform::kStaircase);
     std::string saved = SessionText(staircase.state);
-    for (const char* key : {"ComboWave", "ComboSampling", "txtSamplePart", "txtSamples"})
+    for (const char* key : {"ComboWave", "ComboSampling", "txtSamplePart", "txtSamples",
+                            "txtVertices", "txtCycles", "txtRest", "txtSegments"})
         ReplaceLine(saved, key, nullptr);
 
     Program linear;
     StaircaseExperiment(linear.state);
     linear.state.formIns.ComboWave.SetListIndex(0);
+    linear.state.formIns.txtVertices.SetText("");
+    linear.state.formIns.txtCycles.SetText("1");
+    linear.state.formIns.txtRest.SetText("0");
     linear.state.RunCommand("mnuSimulate");
 
     Program restored;
@@ -214,6 +222,8 @@ TEST(SessionOpen, ASessionWithoutTheWaveformMeansTheLinearRamp) {
     restored.state.RunCommand("mnuSimulate");
     EXPECT_TRUE(restored.log.messages.empty());
     EXPECT_EQ(restored.state.params.Waveform, SweepWaveform::kLinearRamp);
+    EXPECT_TRUE(restored.state.params.Segments.empty());
+    EXPECT_EQ(restored.state.params.RestTime, 0.0);
     EXPECT_TRUE(restored.CurveBits() == linear.CurveBits());
     EXPECT_FALSE(restored.CurveBits() == staircase.CurveBits());
 }

@@ -222,7 +222,7 @@ TEST(Staircase, RefusesWhatItCannotSimulateAndSaysWhy) {
     p.CaseCode = 17;
     const Curve curve = Simulate(p, analytic_setup::SimpleCharge());
     ASSERT_EQ(curve.messages.size(), 1u);
-    EXPECT_NE(curve.messages[0].find("the staircase is simulated analytically at the planar"),
+    EXPECT_NE(curve.messages[0].find("are simulated analytically at the planar"),
               std::string::npos)
         << curve.messages[0];
 

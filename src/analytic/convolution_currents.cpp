@@ -7,6 +7,8 @@
 
 #include "analytic/convolution.h"
 #include "model/constants.h"
+#include "model/number_text.h"
+#include "model/programme.h"
 #include "model/run_error.h"
 
 namespace quelm {
@@ -91,6 +93,19 @@ void StepNodes(const std::vector<Segment>& segments, int perStep, std::vector<do
     }
 }
 
+// The nodes of `h` seconds a rest before the sweep takes; the history grows with them, so a
+// rest beyond kMaxRestNodes of them is refused rather than run for minutes.
+constexpr int kMaxRestNodes = 20000;
+int RestNodes(const ParameterSet& p, double h) {
+    if (!(p.RestTime > 0.0)) return 0;
+    const int count = std::max(1, RoundToInt(Div(p.RestTime, h)));
+    if (count > kMaxRestNodes)
+        throw RunError("a rest of " + NumberText(p.RestTime) +
+                       " s is too long for the analytic path at this scan rate; please use "
+                       "the digital simulation");
+    return count;
+}
+
 }  // namespace
 
 bool ConvolutionHandles(const ParameterSet& p, int caseCode) {
@@ -145,6 +160,13 @@ void ConvolutionCurrents(const ParameterSet& p, int caseCode,
     }
     const std::size_t count = columns.size();
     const int NP = store.NP;
+    // Per point (1-based): a hold's point, which takes its time at an unchanged potential.
+    std::vector<char> held(static_cast<std::size_t>(NP) + 1, 0);
+    if (UsesSegments(p)) {
+        const ProgrammePoints points = LayProgramme(p, kMaxPoints);
+        for (std::size_t i = 0; i < points.held.size() && i + 1 < held.size(); ++i)
+            held[i + 1] = points.held[i];
+    }
     // value[r][i - 1]: reaction r's flux (or flux difference) at point i on the grid `refine`
     // times as fine as the first.
     using Values = std::vector<std::vector<double>>;
@@ -195,12 +217,18 @@ void ConvolutionCurrents(const ParameterSet& p, int caseCode,
             }
             const std::size_t K = nodes.size();
             // step[i]: the period of point i (0-based); repeated points share their
-            // predecessor's.
+            // predecessor's, a hold's take a period each. A rest before the first point:
+            // periods at X(1).
             std::vector<std::size_t> step(static_cast<std::size_t>(NP) + 1, 0);
             std::vector<double> E{store.X(1)};
             std::size_t periods = 0;
+            const int restSteps = RestNodes(p, period);
+            for (int r = 0; r < restSteps; ++r) {
+                E.insert(E.end(), K, store.X(1));
+                ++periods;
+            }
             for (int i = 1; i <= NP; ++i) {
-                if (i == 1 || store.X(i) != store.X(i - 1)) {
+                if (i == 1 || store.X(i) != store.X(i - 1) || held[static_cast<std::size_t>(i)]) {
                     E.insert(E.end(), K, store.X(i));
                     ++periods;
                 }
@@ -226,10 +254,16 @@ void ConvolutionCurrents(const ParameterSet& p, int caseCode,
             m = std::min(m, std::max(1, kMaxSweepNodes / std::max(1, NP))) * refine;
             std::vector<double> E{store.X(1)};
             std::vector<std::size_t> node(static_cast<std::size_t>(NP) + 1, 0);
+            // A rest before the first point, and the points of a hold, at their potential.
+            const int restNodes = RestNodes(p, hPoint / m);
+            for (int r = 0; r < restNodes; ++r) E.push_back(store.X(1));
+            node[1] = E.size() - 1;
             for (int i = 2; i <= NP; ++i) {
                 const double a = store.X(i - 1), b = store.X(i);
                 if (a != b) {
                     for (int s = 1; s <= m; ++s) E.push_back(a + (b - a) * s / m);
+                } else if (held[static_cast<std::size_t>(i)]) {
+                    E.insert(E.end(), static_cast<std::size_t>(m), b);
                 }
                 node[static_cast<std::size_t>(i)] = E.size() - 1;
             }

@@ -6,6 +6,7 @@
 
 #include "analysis/transforms.h"
 #include "model/constants.h"
+#include "model/programme.h"
 #include "model/run_error.h"
 
 namespace quelm {
@@ -97,6 +98,14 @@ void ChargingCurrent(const ParameterSet& p, const CorrectionContext& ctx, CurveS
     }
     const double Icharge = Checked(p.Cdl * EngineArea(p) * p.ScanRate);
     const int t = ctx.TotalColumn;
+    if (UsesSegments(p)) {
+        // Each ramp charges the layer in its own direction; a hold does not.
+        const ProgrammePoints points = LayProgramme(p, kMaxPoints);
+        for (int i = 1; i <= store.NP && i <= static_cast<int>(points.direction.size()); ++i)
+            store.W(i, t) = Checked(
+                store.W(i, t) - points.direction[static_cast<std::size_t>(i - 1)] * Icharge);
+        return;
+    }
     const int pps = store.PointsPerSweep;
     const double sign = store.ScanSign;
     for (int i = 1; i <= store.NP; ++i) {

@@ -8,6 +8,8 @@
 #include "analytic/corrections.h"
 #include "analytic/current_functions.h"
 #include "model/constants.h"
+#include "model/engine_name.h"
+#include "model/programme.h"
 #include "model/run_error.h"
 
 namespace quelm {
@@ -69,15 +71,16 @@ CaseRow RowFor(int caseCode) {
 void AnalyticCurrents(const ParameterSet& p, int nCharge, int caseCode, double currentScale,
                       CurveStore& store, CorrectionContext& ctx, Progress* progress) {
     const std::optional<MechanismId> mechanism = p.Mechanism;
-    const bool staircase =
-        TechniqueOfCase(caseCode) == TechniqueId::kSweep && p.Waveform == SweepWaveform::kStaircase;
-    // The closed forms know only the linear ramp: a staircase is the superposition of its
-    // steps, which the convolution computes.
-    ctx.Convolved = (staircase || !p.EarlierForms) && ConvolutionHandles(p, caseCode);
-    if (staircase && !ctx.Convolved)
+    // The closed forms know only the linear ramp of the scan modes: a staircase is the
+    // superposition of its steps, and a programme of segments or a rest a history, which the
+    // convolution computes.
+    const bool convolve = TechniqueOfCase(caseCode) == TechniqueId::kSweep && NeedsConvolution(p);
+    ctx.Convolved = (convolve || !p.EarlierForms) && ConvolutionHandles(p, caseCode);
+    if (convolve && !ctx.Convolved)
         throw RunError(
-            "the staircase is simulated analytically at the planar, spherical, microdisc and "
-            "cylindrical electrodes; please choose the digital simulation for this electrode");
+            "a staircase, a programme of segments and a rest are simulated analytically at the "
+            "planar, spherical, microdisc and cylindrical electrodes; please choose the digital "
+            "simulation for this electrode");
     const CaseRow row = RowFor(caseCode);
     const TechniqueId technique = TechniqueOfCase(caseCode);
     const ElectrodeId electrode = ElectrodeOfCase(caseCode);
@@ -194,6 +197,23 @@ std::string AnalyticalErrorMessage(const std::string& description) {
 }
 
 void BuildPotentialProgramme(const ParameterSet& params, CurveStore& store) {
+    if (UsesSegments(params)) {
+        // Laid out completely before anything is written, so a programme that does not fit
+        // leaves the store as it was.
+        const ProgrammePoints points = LayProgramme(params, kMaxPoints);
+        const auto NP = static_cast<int>(points.E.size());
+        int sign = -1;
+        for (int d : points.direction)
+            if (d != 0) {
+                sign = d;
+                break;
+            }
+        store.ScanSign = sign;
+        store.PointsPerSweep = points.firstSegmentPoints;
+        store.NP = NP;
+        for (int i = 1; i <= NP; ++i) store.X(i) = points.E[static_cast<std::size_t>(i - 1)];
+        return;
+    }
     const int ScanSign = params.Eend > params.Estart ? 1 : -1;
     const int steps = RoundToInt16(std::fabs(Div(params.Eend - params.Estart, params.Estep)));
     const int PointsPerSweep = RoundToInt16(static_cast<double>(steps) + 1.0);

@@ -317,6 +317,11 @@ FormControls ControlsOf(FormIns& form) {
     table.SetWhenAbsent("ComboSampling", "end of step");
     table.SetWhenAbsent("txtSamplePart", "50");
     table.SetWhenAbsent("txtSamples", "10");
+    // So did the programme: sessions without it run E start, E end and Scan.
+    table.AddText("txtCycles", kNoIndex, form.txtCycles);
+    table.AddText("txtRest", kNoIndex, form.txtRest);
+    table.SetWhenAbsent("txtCycles", "1");
+    table.SetWhenAbsent("txtRest", "0");
     table.AddOptions("optElectrode", form.optElectrode);
     for (const Field& f :
          {Field{"ARE", form.ARE}, Field{"radius", form.radius}, Field{"leng", form.leng},
@@ -329,6 +334,11 @@ FormControls ControlsOf(FormIns& form) {
                            Field{"txtTpreconst", form.txtTpreconst}})
         table.AddText(f.name, kNoIndex, f.box);
     table.MarkTextsAsNumbers();
+    // Lists of numbers and words, read by the dialog's OK.
+    table.AddText("txtVertices", kNoIndex, form.txtVertices);
+    table.AddText("txtSegments", kNoIndex, form.txtSegments);
+    table.SetWhenAbsent("txtVertices", "");
+    table.SetWhenAbsent("txtSegments", "");
     table.AddButton("cmdOK", form.cmdOK, [&form] { form.cmdOK_Click(); });
     return table;
 }

@@ -1,5 +1,6 @@
 #include "dialogs/form_ins.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "dialogs/parameter_transfer.h"
 #include "model/constants.h"
 #include "model/number_text.h"
+#include "model/programme.h"
 
 namespace quelm {
 namespace {
@@ -39,6 +41,10 @@ FormIns::FormIns(DialogContext& context) : FormModel("Instrument"), context_(con
                                                       &ComboSampling,
                                                       &txtSamplePart,
                                                       &txtSamples,
+                                                      &txtVertices,
+                                                      &txtCycles,
+                                                      &txtSegments,
+                                                      &txtRest,
                                                       &FrameElectrode,
                                                       &ARE,
                                                       &radius,
@@ -76,6 +82,12 @@ FormIns::FormIns(DialogContext& context) : FormModel("Instrument"), context_(con
     ComboSampling.SetItems({"end of step", "mean over last part"});
     Init(txtSamplePart, "last part (%)", "part of each step the samples are spread over", "50");
     Init(txtSamples, "samples", "samples averaged in each step", "10");
+    Init(txtVertices, "Vertices (V)",
+         "the potentials the sweep runs through in order (empty: E start, E end and Scan)", "");
+    Init(txtCycles, "Cycles", "how often the vertices or the segments are run", "1");
+    Init(txtSegments, "Segments",
+         "ramp E1 E2; hold E t; ... (volts, seconds; empty: the vertices)", "");
+    Init(txtRest, "Rest (s)", "time at the first potential before the first point", "0");
     ComboSampling.Hide();
     txtSamplePart.Hide();
     txtSamples.Hide();
@@ -136,6 +148,15 @@ bool FormIns::OK() {
         context_.messages->Show(kSamplingOutOfRange);
         return false;
     }
+    std::string programmeError;
+    const std::optional<std::vector<ProgrammeSegment>> segments = ReadProgramme(programmeError);
+    const double rest = ReadNumber(txtRest.Text());
+    if (!segments || !(rest >= 0.0)) {
+        context_.messages->Show(kProgrammeError +
+                                (segments ? "the rest must not be negative" : programmeError) +
+                                ".");
+        return false;
+    }
     double temperature = ReadNumber(txttemp.Text()) + kCelsiusOffset;
     if (!(temperature > 0.0)) {
         context_.messages->Show(kTemperatureTooLow);
@@ -170,6 +191,14 @@ bool FormIns::OK() {
         p.SampleFraction = samplePart / 100.0;
         p.SampleCount = static_cast<int>(samples);
     }
+    p.Segments = *segments;
+    p.RestTime = rest;
+    if (!p.Segments.empty()) {
+        // The first potential and the first vertex describe the programme where one pair of
+        // potentials is asked for (pre-equilibration, reports).
+        p.Estart = p.Segments.front().Ebegin;
+        p.Eend = p.Segments.front().Eend;
+    }
 
     radius_Change();
     return true;
@@ -193,6 +222,64 @@ bool FormIns::CheckFields() {
 void FormIns::cmdOK_Click() {
     DialogAction action(context_);
     if (OK()) Hide();
+}
+
+std::optional<std::vector<ProgrammeSegment>> FormIns::ReadProgramme(std::string& error) const {
+    double cycles = 1.0;
+    try {
+        cycles = ReadNumberStrict(txtCycles.Text());
+    } catch (const RunError&) {
+        cycles = 0.0;
+    }
+    if (!(cycles >= 1.0 && cycles <= 1000.0) || cycles != std::floor(cycles)) {
+        error = "Cycles must be a whole number from 1 to 1000 (\"" + txtCycles.Text() + "\")";
+        return std::nullopt;
+    }
+    const int n = static_cast<int>(cycles);
+    auto blank = [](const std::string& t) {
+        return t.find_first_not_of(" \t") == std::string::npos;
+    };
+    if (!blank(txtSegments.Text())) {
+        std::optional<std::vector<ProgrammeSegment>> table =
+            ReadSegmentText(txtSegments.Text(), error);
+        if (!table) return std::nullopt;
+        if (table->empty()) {
+            error = "the segment table holds no segment";
+            return std::nullopt;
+        }
+        std::vector<ProgrammeSegment> out;
+        for (int c = 0; c < n; ++c) out.insert(out.end(), table->begin(), table->end());
+        return out;
+    }
+    if (!blank(txtVertices.Text())) {
+        std::vector<double> vertices;
+        std::string text = txtVertices.Text();
+        for (char& c : text)
+            if (c == ',' || c == ';' || c == '\t') c = ' ';
+        std::size_t at = 0;
+        while ((at = text.find_first_not_of(' ', at)) != std::string::npos) {
+            const std::size_t end = std::min(text.find(' ', at), text.size());
+            try {
+                vertices.push_back(ReadNumberStrict(text.substr(at, end - at)));
+            } catch (const RunError&) {
+                error = "the vertex \"" + text.substr(at, end - at) + "\" is not a number";
+                return std::nullopt;
+            }
+            at = end;
+        }
+        if (vertices.size() < 2) {
+            error = "the vertices need two potentials at least, the first where the sweep starts";
+            return std::nullopt;
+        }
+        return VertexProgramme(vertices, n);
+    }
+    return std::vector<ProgrammeSegment>{};
+}
+
+void FormIns::ShowProgramme(const std::vector<ProgrammeSegment>& segments) {
+    txtVertices.SetText("");
+    txtCycles.SetText("1");
+    txtSegments.SetText(SegmentText(segments));
 }
 
 void FormIns::Form_Load() {

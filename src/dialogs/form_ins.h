@@ -13,11 +13,13 @@
 // "R u" followed by an ohm sign (a symbol-font W in the original layout).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "dialogs/dialog_context.h"
 #include "model/form_controls.h"
+#include "model/parameters.h"
 
 namespace quelm {
 
@@ -27,6 +29,7 @@ namespace quelm {
 inline constexpr const char* kSamplingOutOfRange =
     "Error: the staircase's sampling needs a last part of the step above 0 and up to 100 % and "
     "1 to 1000 samples.";
+inline constexpr const char* kProgrammeError = "Error: the potential programme: ";
 inline constexpr const char* kTemperatureTooLow =
     "Error: the temperature T ( °C) must be above absolute zero (-273.14 °C).";
 
@@ -44,6 +47,12 @@ class FormIns : public FormModel {
     // txtSamples samples spread over the last txtSamplePart % of the step.
     ComboBox ComboWave, ComboSampling;
     TextBox txtSamplePart, txtSamples;
+    // The sweep's programme as instrument software describes it: txtVertices, the potentials
+    // it runs through in order ("0.3 -0.3 0.5 0.3"), run txtCycles times; or txtSegments, a
+    // segment table ("ramp 0.3 -0.3; hold -0.3 5; ramp -0.3 0.3"), run txtCycles times. Both
+    // empty: E start, E end and Scan, as always. txtRest: seconds at the first potential
+    // before the first point.
+    TextBox txtVertices, txtCycles, txtSegments, txtRest;
 
     Frame FrameElectrode;            // "Electrode"
     OptionArray<1, 8> optElectrode;  // 7 and 8 disabled while digital simulation is on
@@ -79,6 +88,12 @@ class FormIns : public FormModel {
     void Estep_Change();
     // tp = 0.5 / TextF as plain text. Keeps tp when it cannot divide.
     void TextF_Change();
+    // The programme of txtVertices or txtSegments and txtCycles (empty: the scan mode's), or
+    // nothing with the fault in `error`.
+    std::optional<std::vector<ProgrammeSegment>> ReadProgramme(std::string& error) const;
+    // Shows a programme in the segment table (an import's; written exactly, so the transfer
+    // reads back the same numbers), with one cycle and no vertices.
+    void ShowProgramme(const std::vector<ProgrammeSegment>& segments);
     // Shows the sampling fields while the staircase is chosen.
     void ComboWave_Change();
     // Shows or hides the preconcentration frame, then runs the parameter transfer.

@@ -803,8 +803,7 @@ void AccurateRun::RunStage(const PotentialStage& stage) {
         history_ = false;
         // The hold before a sweep starts far from any wave: coarser sub-steps do. A staircase's
         // steps are jumps near the wave like a pulse's.
-        const bool rest = prog_.technique == TechniqueId::kSweep && !stage.staircaseStep;
-        const double g = rest ? acc_.sweepStartGrowth : acc_.stepGrowth;
+        const double g = stage.startRest ? acc_.sweepStartGrowth : acc_.stepGrowth;
         const int N = std::max(1, stage.samples);
         const double window = T * (1.0 - stage.sampleFrom);
         const double first = N == 1 ? T : T - window + window / N;

@@ -34,6 +34,12 @@ void SimulateForGeometry(const DigitalScheme& scheme, const PotentialProgramme& 
 bool RunDigitalSimulation(const ParameterSet& params, const MechanismTables& mech,
                           CurveStore& store, MessageBox& messages, Progress* progress) {
     if (params.FixedGrid) {
+        if (params.Technique == TechniqueId::kSweep &&
+            (params.Waveform == SweepWaveform::kStaircase || !params.Segments.empty() ||
+             params.RestTime > 0.0)) {
+            messages.Show(kFixedGridProgrammeMessage);
+            return false;
+        }
         return SimulateDigital(params, mech, store, messages, progress);
     }
     try {

@@ -12,6 +12,11 @@
 
 namespace quelm {
 
+// The fixed-grid engine reproduces the earlier curves of the linear ramp in the scan modes only.
+inline constexpr const char* kFixedGridProgrammeMessage =
+    "Error: the staircase, a programme of segments and a rest run on the accurate engine; "
+    "please clear \"fixed grid (earlier results)\" in the Mechanism dialog.";
+
 // Same contract as SimulateDigital (digital/simulate_digital.h): fills W(., 1..NCharge) and
 // Csurf; a refused scheme or programme shows its message and returns false (nothing
 // simulated); a run-time failure shows the "CV Error: " message and returns true. A stop

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "model/number_text.h"
+#include "model/programme.h"
 #include "model/run_error.h"
 
 namespace quelm {
@@ -110,6 +111,12 @@ PotentialProgramme ProgrammeFrom(const ParameterSet& params) {
     p.Epulse = params.Epulse;
     p.Estep = params.Estep;
     p.renewedElectrode = params.Electrode != ElectrodeId::kRotatingDisk;
+    if (UsesSegments(params)) {
+        const ProgrammePoints points = LayProgramme(params, kMaxPoints);
+        p.held.assign(1, 0);
+        p.held.insert(p.held.end(), points.held.begin(), points.held.end());
+    }
+    if (params.Technique == TechniqueId::kSweep) p.rest = params.RestTime;
     if (params.Technique == TechniqueId::kSweep &&
         params.Waveform == SweepWaveform::kStaircase) {
         p.staircase = true;
@@ -265,34 +272,51 @@ PointProgramme ProgrammeAt(const PotentialProgramme& programme, const CurveStore
         return PotentialStage{duration, E, E, true, sample};
     };
     switch (programme.technique) {
-        case TechniqueId::kSweep:
+        case TechniqueId::kSweep: {
+            const bool held = static_cast<std::size_t>(p) < programme.held.size() &&
+                              programme.held[static_cast<std::size_t>(p)] != 0;
+            int at = 0;
+            if (p == 1 && programme.rest > 0.0) {
+                // The rest before the first point: the solution settles at the first
+                // potential from the bulk, nothing recorded.
+                out.stages[0] = hold(programme.rest, Ep, Sample::kNone);
+                out.stages[0].startRest = true;
+                at = 1;
+            }
             if (programme.staircase) {
                 // Point p is the step to X(p), held for its time and sampled in it; the first
-                // step starts from the bulk solution.
+                // step starts from the bulk solution (or the rest).
                 const double Eprev = p == 1 ? Ep : store.X(p - 1);
                 const double duration =
-                    p == 1 ? programme.td
-                           : programme.td * std::abs(Ep - Eprev) / std::abs(programme.Estep);
-                out.stages[0] = hold(duration, Ep, Sample::kCurrent);
-                out.stages[0].samples = programme.samples;
-                out.stages[0].sampleFrom = programme.sampleFrom;
-                out.stages[0].staircaseStep = true;
-                out.stageCount = 1;
+                    p == 1 || held
+                        ? programme.td
+                        : programme.td * std::abs(Ep - Eprev) / std::abs(programme.Estep);
+                out.stages[at] = hold(duration, Ep, Sample::kCurrent);
+                out.stages[at].samples = programme.samples;
+                out.stages[at].sampleFrom = programme.sampleFrom;
+                out.stages[at].staircaseStep = true;
+                out.stageCount = at + 1;
                 break;
             }
             if (p == 1) {
                 // The sweep starts after one step's time at its first potential.
-                out.stages[0] = hold(programme.td, Ep, Sample::kCurrent);
+                out.stages[at] = hold(programme.td, Ep, Sample::kCurrent);
+                out.stages[at].startRest = at == 0;
+            } else if (held) {
+                // A point of a hold: td at its potential, stepped as after a jump (the
+                // sweep's stop changes the current's course).
+                out.stages[at] = hold(programme.td, Ep, Sample::kCurrent);
             } else {
                 // A linear sweep: the time between points follows their potential difference,
                 // so the repeated point at a reversal takes no time.
                 const double Eprev = store.X(p - 1);
                 const double duration =
                     programme.td * std::abs(Ep - Eprev) / std::abs(programme.Estep);
-                out.stages[0] = {duration, Eprev, Ep, false, Sample::kCurrent};
+                out.stages[at] = {duration, Eprev, Ep, false, Sample::kCurrent};
             }
-            out.stageCount = 1;
+            out.stageCount = at + 1;
             break;
+        }
         case TechniqueId::kDc:
             out.freshProfile = programme.renewedElectrode;
             out.stages[0] = hold(programme.td, Ep, Sample::kCurrent);

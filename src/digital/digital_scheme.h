@@ -11,6 +11,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "model/case_code.h"
 #include "model/constants.h"
@@ -102,13 +103,15 @@ struct PotentialStage {
     double sampleFrom = 1.0;
     // The stage is a step of a staircase (not the rest before a sweep).
     bool staircaseStep = false;
+    // The hold at the first potential before a sweep: far from any wave, coarser steps do.
+    bool startRest = false;
 };
 
 // The programme of one point of the curve.
 struct PointProgramme {
     bool freshProfile = false;  // the solution starts from the bulk again (a new drop)
     int stageCount = 0;
-    std::array<PotentialStage, 2> stages{};
+    std::array<PotentialStage, 3> stages{};
 };
 
 // The technique's timing, read from the parameter set.
@@ -125,6 +128,10 @@ struct PotentialProgramme {
     bool staircase = false;
     int samples = 1;
     double sampleFrom = 1.0;
+    // A programme of segments: per point (1-based, [0] unused) whether it is a hold's point,
+    // which lasts td at its potential; empty for the scan modes.
+    std::vector<char> held;
+    double rest = 0.0;  // s at the first potential before the first point
 };
 
 DigitalScheme SchemeFrom(const ParameterSet& params, const MechanismTables& mech);

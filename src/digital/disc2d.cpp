@@ -934,7 +934,7 @@ DiscRunInfo DiscEngine::Run(CurveStore& store, Progress* progress) {
                 continue;
             }
             if (stage.duration > 0.0) {
-                if (stage.jump && programme_.technique == TechniqueId::kSweep) {
+                if (stage.jump && stage.startRest) {
                     // The rest before a sweep only sets its starting profile: a few steps.
                     Hold(stage.duration, stage.Eend, static_cast<int>(std::ceil(12.0 * refine_)),
                          1.0 + 0.5 / refine_);

@@ -205,6 +205,20 @@ FormInsView::FormInsView(FormIns& model, QWidget* parent) : FormView(model, "For
         grid->addWidget(Narrow(AddText(*field.box, field.name)), waveRow + 1, sampleColumn + 1);
         sampleColumn += 2;
     }
+    // The programme in the form instrument software gives it: vertices and cycles, a rest,
+    // and a segment table for anything else.
+    const Field programmeFields[] = {{&model.txtVertices, "txtVertices"},
+                                     {&model.txtCycles, "txtCycles"},
+                                     {&model.txtRest, "txtRest"},
+                                     {&model.txtSegments, "txtSegments"}};
+    int programmeCell = 0;
+    for (const Field& field : programmeFields) {
+        const int row = waveRow + 2 + programmeCell / 2;
+        const int column = (programmeCell % 2) * 2;
+        ++programmeCell;
+        grid->addWidget(AddHeading(Q(field.box->heading), Q(field.box->ToolTip())), row, column);
+        grid->addWidget(AddText(*field.box, field.name), row, column + 1);
+    }
     Tighten(grid);
     upper->addWidget(instrument);
 

@@ -14,6 +14,13 @@ inline bool IsStaircase(const ParameterSet& p) {
     return p.Technique == TechniqueId::kSweep && p.Waveform == SweepWaveform::kStaircase;
 }
 
+// The closed forms know the linear ramp of the scan modes only: a staircase, a programme of
+// segments or a rest before the sweep runs on the convolution.
+inline bool NeedsConvolution(const ParameterSet& p) {
+    return IsStaircase(p) || (p.Technique == TechniqueId::kSweep &&
+                              (!p.Segments.empty() || p.RestTime > 0.0));
+}
+
 // ", staircase of 2.44 mV steps, sampled at the end of each step" and the like; empty for the
 // linear ramp, whose names stay as they always were.
 inline std::string WaveformName(const ParameterSet& p) {
@@ -31,7 +38,7 @@ inline std::string WaveformName(const ParameterSet& p) {
 
 inline std::string EngineName(const ParameterSet& p) {
     if (!p.Digital)
-        return (p.EarlierForms && !IsStaircase(p) ? "analytic simulation (closed forms)"
+        return (p.EarlierForms && !NeedsConvolution(p) ? "analytic simulation (closed forms)"
                                                   : "analytic simulation (convolution)") +
                WaveformName(p);
     return (p.FixedGrid ? "digital simulation, fixed grid (earlier results)"

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "model/case_code.h"
 #include "model/constants.h"
@@ -20,6 +21,17 @@ enum class SweepWaveform { kLinearRamp, kStaircase };
 // samples spread evenly over its last SampleFraction (the last sample at the step's end).
 enum class StepSampling { kEndOfStep, kAverage };
 inline constexpr int kMaxStepSamples = 1000;
+
+// One segment of a potential programme (model/programme.h): a ramp from Ebegin to Eend at the
+// scan rate, or a hold at Ebegin for `duration` seconds.
+struct ProgrammeSegment {
+    enum class Kind { kRamp, kHold };
+    Kind kind = Kind::kRamp;
+    double Ebegin = 0.0;    // V
+    double Eend = 0.0;      // V; a hold's is its Ebegin
+    double duration = 0.0;  // s, a hold
+    bool operator==(const ProgrammeSegment&) const = default;
+};
 
 struct ParameterSet {
     // Selection and mode.
@@ -40,6 +52,12 @@ struct ParameterSet {
     StepSampling Sampling = StepSampling::kEndOfStep;
     double SampleFraction = 0.5;  // of the step, averaged sampling
     int SampleCount = 10;         // samples in that part of the step
+    // A programme of segments in place of Estart -> Eend in the scan mode; empty: the scan
+    // mode's programme. Estart is then the first potential and Eend the first ramp's end.
+    std::vector<ProgrammeSegment> Segments;
+    // Seconds at the first potential before the first recorded point (open circuit settled,
+    // quiet time); 0: none.
+    double RestTime = 0.0;
     std::optional<int> CaseCode;  // 10 * Technique + Electrode, written only while analytic
 
     // Instrumental parameters.
