@@ -224,6 +224,10 @@ struct DataFile {
     std::string format;
     std::string summary;  // the dialog's line: format, columns, rows, cycles
     std::string sign;     // the dialog's statement of the current sign
+    std::string signNote;   // the decision in one sentence
+    std::string signBasis;  // where the file's convention came from
+    bool signDoubtful = false;
+    std::vector<std::string> notes;  // what the reader did to the file's text
     bool flipped = false; // the dialog's flip box as the file left it
     bool anodicPositive = false;
     double headerScanRate = 0.0;
@@ -261,6 +265,10 @@ std::shared_ptr<DataFile> ReadData(const std::string& path) {
     data->summary = form.lblFormat.Caption();
     data->sign = form.lblSign.Caption();
     data->flipped = form.CheckFlip.Value();
+    data->signNote = table->signNote;
+    data->signBasis = table->signBasis;
+    data->signDoubtful = table->signDoubtful;
+    data->notes = table->notes;
     data->anodicPositive = table->anodicPositive;
     data->headerScanRate = table->headerScanRate;
     for (const DataColumn& c : table->columns)
@@ -628,7 +636,12 @@ PYBIND11_MODULE(_quelm, m) {
     py::register_exception<QuelmError>(m, "QuelmError", PyExc_RuntimeError);
     MainThreadIdent();
 
-    py::class_<SimulationResult>(m, "SimulationResult")
+    py::class_<SimulationResult>(m, "SimulationResult",
+                                 "One simulated curve: E (V), I (A, the total current, reduction "
+                                 "positive) and t (s) as float64 arrays; surface (points x "
+                                 "species) when asked; output, the plot options' quantity when it "
+                                 "is not the current; quantity; engine; programme; report (the "
+                                 "Result window's lines).")
         .def_readonly("E", &SimulationResult::E)
         .def_readonly("I", &SimulationResult::I)
         .def_readonly("t", &SimulationResult::t)
@@ -640,7 +653,10 @@ PYBIND11_MODULE(_quelm, m) {
         .def_readonly("report", &SimulationResult::report)
         .def("__repr__", &SimulationResult::Repr);
 
-    py::class_<Curve, std::shared_ptr<Curve>>(m, "Curve")
+    py::class_<Curve, std::shared_ptr<Curve>>(m, "Curve",
+                                               "One cycle of a data file as Import Data prepares "
+                                               "it: E (V) on the uniform programme, I (A, "
+                                               "reduction positive), programme, notes.")
         .def_property_readonly("E", [](const Curve& c) { return Array(c.prepared.x); })
         .def_property_readonly("I", [](const Curve& c) { return Array(c.prepared.y); })
         .def_readonly("path", &Curve::path)
@@ -657,12 +673,19 @@ PYBIND11_MODULE(_quelm, m) {
                    std::to_string(c.prepared.x.size()) + " points>";
         });
 
-    py::class_<DataFile, std::shared_ptr<DataFile>>(m, "Data")
+    py::class_<DataFile, std::shared_ptr<DataFile>>(m, "Data",
+                                                     "A data file as Import Data reads it: its "
+                                                     "format, columns, sign decision and curves "
+                                                     "(one per cycle).")
         .def_readonly("path", &DataFile::path)
         .def_readonly("format", &DataFile::format)
         .def_readonly("summary", &DataFile::summary)
         .def_readonly("sign", &DataFile::sign)
         .def_readonly("flipped", &DataFile::flipped)
+        .def_readonly("sign_note", &DataFile::signNote)
+        .def_readonly("sign_basis", &DataFile::signBasis)
+        .def_readonly("sign_doubtful", &DataFile::signDoubtful)
+        .def_readonly("notes", &DataFile::notes)
         .def_readonly("anodic_positive", &DataFile::anodicPositive)
         .def_readonly("header_scan_rate", &DataFile::headerScanRate)
         .def_readonly("columns", &DataFile::columns)
@@ -683,9 +706,9 @@ PYBIND11_MODULE(_quelm, m) {
                    std::to_string(d.curves.size()) + " curve(s)>";
         });
 
-    m.def("read_data", &ReadData, py::arg("path"));
+    m.def("read_data", &ReadData, py::arg("path"), "Reads a data file as Import Data does.");
 
-    py::class_<Session>(m, "Session")
+    py::class_<Session>(m, "Session", "The program without a window (use quelm.Session).")
         .def(py::init<>())
         .def("load", &Session::Load, py::arg("path"))
         .def("save", &Session::Save, py::arg("path"))

@@ -44,7 +44,10 @@ def read_data(path: PathLike) -> Data:
     (also ``data[0]``, ``len(data)``) are the cycles, each with ``E`` and ``I`` (V, A,
     reduction positive) and its ``programme`` (technique, Estart, Eend, Estep, scan mode, scan
     rate); ``format``, ``summary``, ``sign`` (the dialog's statement of the sign decision),
-    ``flipped``, ``columns`` and ``header_scan_rate`` tell what the file said. Raises
+    ``sign_note``, ``sign_basis`` and ``sign_doubtful`` (the decision, where the file's
+    convention came from, whether the data disagree or cannot tell), ``flipped``,
+    ``anodic_positive``, ``columns`` (name, unit, quantity), ``header_scan_rate`` and
+    ``notes`` (what the reader did to the file's text) tell what the file said. Raises
     QuelmError with the dialog's message when the file cannot be imported.
     """
     return _quelm.read_data(os.fspath(path))

@@ -123,3 +123,13 @@ def test_global_fit_over_two_scan_rates_equals_the_batch_run(batch, tmp_path):
     assert fit.values["E0(1)"] == pytest.approx(0.05, abs=1e-5)
     assert fit.covariance.shape == (2, 2) and fit.covariance[0, 0] > 0
     assert s["formOption.overlap"] == "0"  # the session's own tick is put back
+
+
+def test_a_fit_names_its_refusals(tmp_path):
+    write_measured_curve(tmp_path / "cv.csv", 0.1)
+    curve = quelm.read_data(tmp_path / "cv.csv")[0]
+    s = quelm.Session()
+    with pytest.raises(quelm.QuelmError, match=r'no fit parameter is named "E0" \(the names: C\(1\)'):
+        s.fit(curve, params=["E0"])
+    with pytest.raises(TypeError):
+        s.fit([], params=["E0(1)"])
