@@ -142,12 +142,15 @@ TEST(PhysicalValues, EachImpossibleValueIsNamedOnceAndNothingRuns) {
         {{{"FormIns.td", "0"}}, "Error: the drop time t drop  (s) must be above 0, not \"0\"."},
         {{{"FormTech.optTech", "3"}, {"FormIns.tp", "-0.05"}},
          "Error: the pulse time width t pulse (s) must be above 0, not \"-0.05\"."},
-        {{{"FormIns.ARE", "0"}}, "Error: the electrode area Area (cm ²) must be above 0, not \"0\"."},
+        {{{"FormIns.ARE", "0"}},
+         "Error: the electrode area Area (cm ²) must be above 0, not \"0\"."},
         {{{"FormIns.optElectrode", "2"}, {"FormIns.radius", "-0.1"}},
          "Error: the electrode radius Radius (cm) must be above 0, not \"-0.1\"."},
         {{{"FormIns.optElectrode", "5"}, {"FormIns.leng", "0"}},
          "Error: the electrode length or film thickness Length (cm) must be above 0, not \"0\"."},
-        {{{"FormMech.CheckDigital", "0"}, {"FormIns.optElectrode", "8"}, {"FormIns.TextRrate", "0"}},
+        {{{"FormMech.CheckDigital", "0"},
+          {"FormIns.optElectrode", "8"},
+          {"FormIns.TextRrate", "0"}},
          "Error: the electrode rotation rate Rotation (rpm) must be above 0, not \"0\"."},
         {{{"FormExpr.D(2)", "-1e-5"}},
          "Error: the diffusion coefficient D (cm ²/s) of species B must be above 0, not "
@@ -160,6 +163,28 @@ TEST(PhysicalValues, EachImpossibleValueIsNamedOnceAndNothingRuns) {
          "analytical concentration is 0, so every current would be 0."},
         {{{"FormMech.NEL(1)", ""}},
          "Error: the electron number n of charge reaction 1 is empty: choose 1, 2 or 3."},
+        // Named by their own fields: before, these ran (or E step was refused as t drop).
+        {{{"FormIns.Estep", "-1"}},
+         "Error: the potential step E step (V) must be above 0 (the sweep's direction follows E "
+         "start and E end), not \"-1\"."},
+        {{{"FormIns.V", "-0.1"}}, "Error: the scan rate v (V/s) must be above 0, not \"-0.1\"."},
+        {{{"FormTech.optTech", "3"}, {"FormIns.tp", "0.5"}},
+         "Error: the drop time t drop  (s) must be longer than the pulse time width t pulse (s) "
+         "for "
+         "normal pulse, not 0.5 s with a pulse of 0.5 s."},
+        {{{"FormTech.optTech", "5"}, {"FormIns.TextF", "0"}},
+         "Error: the frequence f (Hz) must be above 0, not \"0\"."},
+        {{{"FormIns.Noise", "-1"}},
+         "Error: the ratio of noise to maxinum signal Noise (%) must not be negative, not "
+         "\"-1\"."},
+        {{{"FormIns.Cdl", "-1e-6"}},
+         "Error: the double layer capacitor C d (F) must not be negative, not \"-1e-6\"."},
+        {{{"FormExpr.ks(1)", "0"}},
+         "Error: the heterogeneous standard rate constant ks (cm/s) of charge reaction 1 must be "
+         "above 0, not \"0\"."},
+        {{{"FormMech.CheckDigital", "0"}, {"FormMech.mech", "7"}, {"FormExpr.kf(1)", "-10"}},
+         "Error: the forward chemical reaction rate constant kf of chemical reaction 1 must not "
+         "be negative, not \"-10\"."},
     };
     for (const Case& c : cases) {
         Program p;
