@@ -80,43 +80,100 @@ TEST(OverlapQuestion, ASixthCurveAsksAndNoKeepsTheFive) {
              p.state.formImport.cmdOK_Click();
          }},
     };
+    // Five curves under Overlap, or three with Overlap cleared afterwards.
     for (const Command& c : commands) {
         for (bool yes : {false, true}) {
-            Program p;
-            p.SimulateOverlapped(5);
-            ASSERT_TRUE(p.log.questions.empty()) << "five curves fit without a question";
-            ASSERT_EQ(p.store.CurveCount, 5);
-            const auto before = std::make_unique<CurveStore>(p.store);
-            const auto elapsed = p.state.params.ElapsedTime;
-            const std::vector<std::string> lines = p.state.resultText.Lines();
+            for (bool overlap : {true, false}) {
+                SCOPED_TRACE(overlap ? "Overlap ticked" : "Overlap clear");
+                Program p;
+                p.SimulateOverlapped(overlap ? 5 : 3);
+                ASSERT_TRUE(p.log.questions.empty()) << "five curves fit without a question";
+                p.state.formOption.overlap.SetValue(overlap);
+                const auto before = std::make_unique<CurveStore>(p.store);
+                const auto elapsed = p.state.params.ElapsedTime;
+                const std::vector<std::string> lines = p.state.resultText.Lines();
 
-            p.log.answers.push_back(yes);
-            c.run(p);
-            ASSERT_EQ(p.log.questions.size(), 1u) << c.name;
-            EXPECT_THAT(p.log.questions[0], HasSubstr("curves 2 to 5 would be removed")) << c.name;
-            EXPECT_THAT(p.log.questions[0], EndsWith(c.ends)) << c.name;
-            EXPECT_TRUE(p.log.messages.empty()) << c.name << ": " << p.log.messages.front();
-            if (!yes) {
-                EXPECT_TRUE(SameCurves(p.store, *before)) << c.name;
-                EXPECT_EQ(p.state.resultText.Lines(), lines) << c.name;
-                EXPECT_EQ(p.state.params.ElapsedTime, elapsed) << c.name;
-            } else {
-                EXPECT_EQ(p.store.CurveCount, 1) << c.name;
-                EXPECT_NE(p.store.Y(2, 1), before->Y(2, 1)) << c.name;
+                p.log.answers.push_back(yes);
+                c.run(p);
+                ASSERT_EQ(p.log.questions.size(), 1u) << c.name;
+                EXPECT_THAT(p.log.questions[0],
+                            HasSubstr(overlap ? "curves 2 to 5 would be removed"
+                                              : "3 curves and Overlap is clear"))
+                    << c.name;
+                EXPECT_THAT(p.log.questions[0], EndsWith(c.ends)) << c.name;
+                EXPECT_TRUE(p.log.messages.empty()) << c.name << ": " << p.log.messages.front();
+                if (!yes) {
+                    EXPECT_TRUE(SameCurves(p.store, *before)) << c.name;
+                    EXPECT_EQ(p.state.resultText.Lines(), lines) << c.name;
+                    EXPECT_EQ(p.state.params.ElapsedTime, elapsed) << c.name;
+                } else {
+                    EXPECT_EQ(p.store.CurveCount, 1) << c.name;
+                    EXPECT_NE(p.store.Y(2, 1), before->Y(2, 1)) << c.name;
+                    // Edit > Undo brings the curves back.
+                    ASSERT_TRUE(p.state.RunCommand("mnuUndo"));
+                    EXPECT_TRUE(SameCurves(p.store, *before)) << c.name;
+                }
             }
         }
     }
-}
-
-TEST(OverlapQuestion, NotAskedWhileThereIsRoomOrWithoutOverlap) {
+    // One simulation's columns (the surface concentrations) go without a question.
     Program p;
-    p.SimulateOverlapped(5);
-    p.state.formOption.overlap.SetValue(false);
-    p.state.RunCommand("mnuSimulate");  // without Overlap a new curve replaces: as asked
+    p.state.RunCommand("mnuSimulate");
+    p.store.CurveCount = 2;
+    p.store.Info(2) = p.store.Info(1);
+    p.store.Origin(2) = p.store.Origin(1);
+    p.state.RunCommand("mnuSimulate");
     EXPECT_TRUE(p.log.questions.empty());
-    EXPECT_EQ(p.store.CurveCount, 1);
 }
 
+// Undo and redo, the last twenty curve changes: each undone change puts back the curves of
+// the moment before it, in reverse order; a new change forgets the redo; a command that
+// changed nothing is not kept.
+TEST(CurveUndo, UndoesTheCurveChangesInReverseOrder) {
+    Program p;
+    EXPECT_FALSE(p.state.menuBar.Enabled("mnuUndo"));
+    std::vector<std::unique_ptr<CurveStore>> states;
+    auto keep = [&] { states.push_back(std::make_unique<CurveStore>(p.store)); };
+    keep();
+    const char* steps[] = {"mnuSimulate", "mnuDerivative", "mnu10Y", "mnuMinusX", "mnuIntegral"};
+    for (const char* item : steps) {
+        ASSERT_TRUE(p.state.RunCommand(item));
+        keep();
+    }
+    p.state.formOption.overlap.SetValue(true);
+    p.state.RunCommand("mnuSimulate");
+    keep();
+    ASSERT_TRUE(p.state.formCurveList.commands.rename(1, "first"));
+    keep();
+    ASSERT_TRUE(p.state.formCurveList.commands.remove(2));
+    keep();
+    p.state.RunCommand("mnuFindPeak");  // no curve change: nothing to undo
+    EXPECT_EQ(p.state.curveHistory.Depth(), states.size() - 1);
+    EXPECT_TRUE(p.state.menuBar.Enabled("mnuUndo"));
+    for (std::size_t k = states.size() - 1; k-- > 0;) {
+        ASSERT_TRUE(p.state.RunCommand("mnuUndo"));
+        ASSERT_TRUE(SameCurves(p.store, *states[k])) << "undo to step " << k;
+    }
+    EXPECT_FALSE(p.state.menuBar.Enabled("mnuUndo"));
+    EXPECT_THAT(p.state.resultText.Lines().back(), HasSubstr("Undone: Simulate"));
+    ASSERT_TRUE(p.state.RunCommand("mnuRedo"));
+    ASSERT_TRUE(p.state.RunCommand("mnuRedo"));
+    EXPECT_TRUE(SameCurves(p.store, *states[2]));
+    p.state.RunCommand("mnu10Y");
+    EXPECT_FALSE(p.state.menuBar.Enabled("mnuRedo"));
+    // The depth is bounded: the oldest changes go.
+    for (int k = 0; k < 30; ++k) p.state.RunCommand("mnuMinusY");
+    EXPECT_EQ(p.state.curveHistory.Depth(), CurveHistory::kDepth);
+}
+
+TEST(OverlapQuestion, NotAskedWhileThereIsRoomOrOneCurve) {
+    Program p;
+    p.state.RunCommand("mnuSimulate");
+    p.state.RunCommand("mnuSimulate");  // one curve replaced by the next: as asked
+    p.SimulateOverlapped(4);
+    EXPECT_TRUE(p.log.questions.empty());
+    EXPECT_EQ(p.store.CurveCount, 5);
+}
 
 // Three curves at 0.01, 0.02 and 0.03 V/s; their peaks tell them apart.
 struct ThreeCurves : Program {

@@ -124,7 +124,8 @@ TEST(MenuBar, CurveItemsWaitForTheFirstCurve) {
              s.RunCommand("mnuImport");
          }},
     };
-    const std::set<std::string> waitForOther = {"mnuStop", "mnuTheoPeak"};
+    // Stop waits for a run, Theoretical Peak for a technique, Redo for an undo.
+    const std::set<std::string> waitForOther = {"mnuStop", "mnuTheoPeak", "mnuRedo"};
     for (const auto& c : cases) {
         MessageLog messages;
         ScriptedFileDialog files;
@@ -133,6 +134,7 @@ TEST(MenuBar, CurveItemsWaitForTheFirstCurve) {
         std::set<std::string> curveItems = CommandsUnder(bar, "mnuDisplay");
         curveItems.merge(CommandsUnder(bar, "mnuData"));
         ASSERT_FALSE(curveItems.empty());
+        curveItems.insert("mnuUndo");  // the first curve is a change to undo
         for (const std::string& name : bar.CommandNames())
             EXPECT_EQ(bar.Available(name), !curveItems.count(name) && !waitForOther.count(name))
                 << name << " before " << c.what;

@@ -65,8 +65,17 @@ void RegisterCurveListCommands(ProgramState& state) {
     ProgramState* s = &state;
     FormCurveList& form = s->formCurveList;
     form.store = s->store.get();
-    form.commands.remove = [s](int c) { return DeleteCurve(*s, c); };
-    form.commands.rename = [s](int c, const std::string& name) { return RenameCurve(*s, c, name); };
+    form.commands.remove = [s](int c) {
+        bool done = false;
+        s->CurveChange("Delete curve " + std::to_string(c), [&] { done = DeleteCurve(*s, c); });
+        return done;
+    };
+    form.commands.rename = [s](int c, const std::string& name) {
+        bool done = false;
+        s->CurveChange("Rename curve " + std::to_string(c),
+                       [&] { done = RenameCurve(*s, c, name); });
+        return done;
+    };
     form.commands.makeCurrent = [s](int c) { return MakeCurrentCurve(*s, c); };
     form.commands.setVisible = [s](int c, bool v) { return SetCurveVisible(*s, c, v); };
     s->RegisterCommand("mnuCurveList", [s] { s->formCurveList.Show(); });

@@ -117,7 +117,9 @@ bool ImportMeasuredCurve(ProgramState& s, const DataTable& table, const CurveCho
 void RegisterImportCommands(ProgramState& state) {
     ProgramState* s = &state;
     s->formImport.onImport = [s](const DataTable& t, const CurveChoice& c, const std::string& p) {
-        return ImportMeasuredCurve(*s, t, c, p);
+        bool imported = false;
+        s->CurveChange("Import Data", [&] { imported = ImportMeasuredCurve(*s, t, c, p); });
+        return imported;
     };
     s->formImport.instrumentScanRate = [s] { return s->formIns.V.Text(); };
     s->RegisterCommand("mnuImportData", [s] { s->formImport.Show(); });

@@ -1,6 +1,8 @@
 #include "app/program_state.h"
 
 #include <new>
+#include <optional>
+#include <set>
 
 #include "analytic/output_quantity.h"
 #include "app/commands.h"
@@ -72,7 +74,21 @@ ProgramState::ProgramState(Platform given)
         formExpr.Show();
     });
     RegisterCommand("mnuSimulate", [this] { Simulate(); });
-    RegisterCommand("mnuStop", [] {});  // the desktop stops its run through platform.progress
+    RegisterCommand("mnuStop", [] {});
+    const auto undoRedo = [this](bool undo) {
+        const std::optional<std::string> what =
+            undo ? curveHistory.Undo(*store) : curveHistory.Redo(*store);
+        menuBar.SetEnabled("mnuUndo", curveHistory.CanUndo());
+        menuBar.SetEnabled("mnuRedo", curveHistory.CanRedo());
+        if (!what) return;
+        resultText.PrintResults({PrintItem::Text((undo ? "Undone: " : "Redone: ") + *what)});
+        host_->PlotCurves(*this);
+        host_->EnableCurveMenus(*this);
+    };
+    RegisterCommand("mnuUndo", [undoRedo] { undoRedo(true); });
+    RegisterCommand("mnuRedo", [undoRedo] {
+        undoRedo(false);
+    });  // the desktop stops its run through platform.progress
     RegisterMenuCommands(*this);
     RegisterSessionCommands(*this);
 }
@@ -93,6 +109,32 @@ void ProgramState::RegisterCommand(const std::string& item, Command command) {
     commands_[item] = std::move(command);
 }
 
+bool ProgramState::IsCurveCommand(const std::string& item) {
+    static const std::set<std::string> items = {
+        "mnuSimulate",     "mnuImport",    "mnuManualFit", "mnuAutoFit",  "mnuManualSeparate",
+        "mnuAutoSeparate", "mnuGlobalFit", "mnuSemi",      "mnuSemiInte", "mnuDerivative",
+        "mnuIntegral",     "mnu1000X",     "mnu10X",       "mnu01X",      "mnu0001X",
+        "mnuMinusX",       "mnu1000Y",     "mnu10Y",       "mnu01Y",      "mnu0001Y",
+        "mnuMinusY"};
+    return items.count(item) > 0;
+}
+
+void ProgramState::CurveChange(const std::string& what, const std::function<void()>& change) {
+    std::unique_ptr<CurveSnapshot> before = TakeSnapshot(*store);
+    // The change is kept whether the command ended normally or not: what it wrote is undone.
+    struct Keep {
+        ProgramState& s;
+        std::unique_ptr<CurveSnapshot>& before;
+        const std::string& what;
+        ~Keep() {
+            s.curveHistory.Record(std::move(before), *s.store, what);
+            s.menuBar.SetEnabled("mnuUndo", s.curveHistory.CanUndo());
+            s.menuBar.SetEnabled("mnuRedo", s.curveHistory.CanRedo());
+        }
+    } keep{*this, before, what};
+    change();
+}
+
 bool ProgramState::RunCommand(const std::string& item) {
     auto found = commands_.find(item);
     if (found == commands_.end() || !found->second) return false;
@@ -100,7 +142,14 @@ bool ProgramState::RunCommand(const std::string& item) {
     // The last net under every menu command of the window and of scripts: each engine reports
     // its own failures, and whatever still arrives here is shown instead of ending the program.
     try {
-        found->second();
+        if (IsCurveCommand(item)) {
+            const MenuItem* menuItem = menuBar.Find(item);
+            std::string what = menuItem ? menuItem->caption : item;
+            std::erase(what, '&');
+            CurveChange(what, found->second);
+        } else {
+            found->second();
+        }
     } catch (const RunStopped&) {
         // a stopped run has said so where it stopped
     } catch (const std::bad_alloc&) {

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "analytic/simulate_curve.h"
+#include "app/curve_history.h"
 #include "app/headless_platform.h"
 #include "app/menu_bar.h"
 #include "app/program_host.h"
@@ -25,9 +26,9 @@
 #include "dialogs/form_import.h"
 #include "dialogs/form_ins.h"
 #include "dialogs/form_mech.h"
+#include "dialogs/form_option.h"
 #include "dialogs/form_tech.h"
 #include "display/drawing_surface.h"
-#include "dialogs/form_option.h"
 #include "display/plot_output.h"
 #include "display/plot_view.h"
 #include "display/recording_surface.h"
@@ -137,6 +138,13 @@ class ProgramState {
     // commands (for the results file of a batch run).
     std::shared_ptr<PeakTables> lastPeaks;
     std::shared_ptr<FitRun> lastFit;
+
+    // Undo and redo of the curve changes (Edit > Undo, Redo). CurveChange runs `change` and
+    // keeps the curves as they were before it under `what` when it changed them; RunCommand
+    // does so for every menu command that changes curves (IsCurveCommand).
+    CurveHistory curveHistory;
+    void CurveChange(const std::string& what, const std::function<void()>& change);
+    static bool IsCurveCommand(const std::string& item);
 
     // Commands by menu item name: the one dispatcher of the window's menus and of scripts.
     void RegisterCommand(const std::string& item, Command command);

@@ -19,8 +19,23 @@ void SelectCurveSlot(CurveStore& store, bool fitMode, bool overlap) {
 
 std::string SlotDropQuestion(const CurveStore& store, bool fitMode, bool overlap,
                              const std::string& command) {
-    if (fitMode || !overlap || store.CurveCount < 5) return {};
+    if (fitMode) return {};
     const std::string count = std::to_string(store.CurveCount);
+    if (!overlap) {
+        // The columns of one simulation (the surface concentrations) go together without a
+        // question; curves of their own (another run, a file, a fit) are asked for.
+        bool others = false;
+        for (int c = 2; c <= store.CurveCount; ++c)
+            others = others || store.Origin(c) != store.Origin(1) ||
+                     !(store.Info(c).Experiment == store.Info(1).Experiment) ||
+                     store.Info(c).Name != store.Info(1).Name;
+        if (!others) return {};
+        return "The plot holds " + count +
+               " curves and Overlap is clear: the new curve would replace them all (Display > "
+               "Option > Overlap keeps them; Edit > Undo brings them back). " +
+               command + " anyway?";
+    }
+    if (store.CurveCount < 5) return {};
     return "The plot holds " + count +
            " curves and Overlap keeps five: the new curve would replace curve 1, and curves 2 "
            "to " +

@@ -131,9 +131,9 @@ void SelectCurveSlot(CurveStore& store, bool fitMode, bool overlap);
 
 // The question to ask before SelectCurveSlot when it would drop curves: with Overlap ticked
 // and five curves (or a fit's six) on the plot it starts again at column 1, so the new curve
-// replaces curve 1 and the others go. `command` ("Simulate", "Import") ends the question.
-// Empty when the next curve takes a free column or Overlap is clear (then replacing is what
-// the user asked for).
+// replaces curve 1 and the others go; with Overlap clear the new curve replaces every curve,
+// which is asked when curves 2.. are more than columns of curve 1's own simulation.
+// `command` ("Simulate", "Import") ends the question. Empty when nothing would go.
 std::string SlotDropQuestion(const CurveStore& store, bool fitMode, bool overlap,
                              const std::string& command);
 

@@ -1,0 +1,63 @@
+// Undo and redo of the commands that change curves (a simulation or an import over curves, a
+// transform, a scaling, a fit, the curve list's delete and rename): each keeps the curves as
+// they were before it, the last kDepth of them.
+//
+// A snapshot holds what a curve command may change: the shared axis, every column of Y, the
+// counters, each curve's origin and record, and the fit's residual; not the simulator's
+// working columns W and Csurf (about 0.8 MB), so a restored store derives no output quantity
+// from them (WorkCurve is 0 after an undo or a redo).
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/curve_store.h"
+
+namespace quelm {
+
+struct CurveSnapshot {
+    Table1<double, kMaxPoints> X{};
+    Table2<double, kMaxPoints, kMaxCurves> Y{};
+    int NP = 0, FirstPoint = 0, LastPoint = 0, CurrentCurve = 0, CurveCount = 0,
+        StoredCurveCount = 0, PointsPerSweep = 0, ScanSign = 0;
+    Table1<CurveOrigin, kMaxCurves> Origin{};
+    Table1<CurveInfo, kMaxCurves> Info{};
+    std::vector<FitResidualCurve> FitResidual;
+    bool operator==(const CurveSnapshot&) const = default;
+};
+
+std::unique_ptr<CurveSnapshot> TakeSnapshot(const CurveStore& store);
+void RestoreSnapshot(const CurveSnapshot& snapshot, CurveStore& store);
+
+class CurveHistory {
+  public:
+    static constexpr std::size_t kDepth = 20;
+
+    // Keeps `before` under the command's name when the store now differs from it; a new
+    // change forgets what could be redone. False when nothing changed.
+    bool Record(std::unique_ptr<CurveSnapshot> before, const CurveStore& now, std::string what);
+    // Puts the curves back as they were before the last change (redo: after it); the name of
+    // the change, or nothing when there is none.
+    std::optional<std::string> Undo(CurveStore& store);
+    std::optional<std::string> Redo(CurveStore& store);
+    bool CanUndo() const { return !undo_.empty(); }
+    bool CanRedo() const { return !redo_.empty(); }
+    std::size_t Depth() const { return undo_.size(); }
+    void Clear();
+
+  private:
+    struct Entry {
+        std::unique_ptr<CurveSnapshot> curves;
+        std::string what;
+    };
+    static std::optional<std::string> Swap(std::deque<Entry>& from, std::deque<Entry>& to,
+                                           CurveStore& store);
+    std::deque<Entry> undo_;
+    std::deque<Entry> redo_;
+};
+
+}  // namespace quelm
