@@ -208,9 +208,9 @@ bool FormIns::CheckFields() {
     // The preconcentration fields count only while preconcentration is ticked; td and tp follow
     // E step / v and f but are read as they stand (tp can be typed, both come from sessions).
     std::vector<NumberField> fields;
-    for (const TextBox* box : {&Estep, &V, &Estart, &Eend, &td, &txttemp, &TextF, &tp, &Epulse,
-                               &Noise, &Cdl, &txtRu, &txtSamplePart, &txtSamples, &ARE, &radius,
-                               &TextRrate, &TextDis})
+    for (const TextBox* box :
+         {&Estep, &V, &Estart, &Eend, &td, &txttemp, &TextF, &tp, &Epulse, &Noise, &Cdl, &txtRu,
+          &txtSamplePart, &txtSamples, &ARE, &radius, &TextRrate, &TextDis})
         fields.push_back({box, FieldName(*box)});
     fields.push_back({&leng, FieldName(leng, LabelLength.Caption())});
     if (CheckPreCon.Value())
