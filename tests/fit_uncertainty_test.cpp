@@ -86,3 +86,95 @@ TEST(FitUncertainty, StandardErrorsMatchTheScatterOfNoisyRefitsAndIntervalsCover
 
 }  // namespace
 }  // namespace quelm
+
+namespace quelm {
+namespace {
+
+using namespace fit_program;
+
+// Monte-Carlo coverage of the 95 % intervals the fit reports (linear in ln p, or profile,
+// one-sided where the data set no limit on one side): noisy copies of one curve, each fitted
+// from the same start, and the share of intervals holding the generating value.
+struct Coverage {
+    int covered = 0, oneSided = 0, replicas = 0;
+};
+
+Coverage CoverageOf(ProgramState& s, int code, double truth, int replicas, unsigned seed) {
+    CurveStore& store = *s.store;
+    const int m = store.NP;
+    std::vector<double> clean(static_cast<std::size_t>(m));
+    double peak = 0.0;
+    for (int k = 1; k <= m; ++k) {
+        clean[static_cast<std::size_t>(k - 1)] = store.Y(k, 1);
+        peak = std::max(peak, std::abs(store.Y(k, 1)));
+    }
+    std::mt19937 random(seed);
+    std::normal_distribution<double> noise(0.0, 0.005 * peak);
+    Coverage c;
+    c.replicas = replicas;
+    for (int r = 0; r < replicas; ++r) {
+        for (int k = 1; k <= m; ++k)
+            store.Y(k, 1) = clean[static_cast<std::size_t>(k - 1)] + noise(random);
+        store.CurveCount = store.StoredCurveCount = store.CurrentCurve = 1;
+        FitRun run;
+        FitEnvironment env = FitEnvironmentOf(s, 1);
+        AutoFitCommand(env, run);
+        EXPECT_TRUE(run.completed && run.statistics.available) << run.termination;
+        if (!run.statistics.available) continue;
+        for (int i = 1; i <= run.vector.NumFitted; ++i) {
+            if (run.vector.FitCode[i] != code) continue;
+            const std::size_t j = static_cast<std::size_t>(i - 1);
+            const FitStatistics& st = run.statistics;
+            const bool low = st.lowOpen[j] || st.low95[j] <= truth;
+            const bool high = st.highOpen[j] || truth <= st.high95[j];
+            c.covered += low && high;
+            c.oneSided += st.lowOpen[j] != st.highOpen[j];
+        }
+    }
+    return c;
+}
+
+TEST(FitUncertainty, IntervalsOfAOneSidedKsAndOfACatalyticKfCoverTheTruth) {
+    const struct {
+        const char* what;
+        int mechanism;
+        int code;
+        double truth;
+    } cases[] = {
+        // A reversible couple: at 0.1 V/s, ks = 1 cm/s (Lambda = ks / sqrt(D f v) = 50, above
+        // the reversible limit 15 of Matsuda and Ayabe, Z. Elektrochem. 59, 1955) is hard to
+        // tell from infinity, so the data mostly set only a lower limit.
+        {"reversible ks", 1, 7, 1.0},
+        // EC': the catalytic rate constant from the height and shape of the wave.
+        {"catalytic kf", 7, 16, 3.0},
+    };
+    for (const auto& c : cases) {
+        MessageLog log;
+        ProgramState s(Platform{&log});
+        ConfigureCyclic(s, 120, false, c.mechanism);
+        EnterWave(s, Wave{0.1, c.mechanism == 1 ? c.truth : 10.0, 1e-3});
+        if (c.mechanism == 7) s.formExpr.kf(1).SetText(NumberText(c.truth));
+        SimulateMeasured(s);
+        if (c.mechanism == 1) {
+            s.formExpr.ks(1).SetText("1");
+            TickSlots(s, {{1, "1e-5", "1e-1"}, {7, "1e-4", "1e5"}, {13, "-0.2", "0.3"}});
+        } else {
+            s.formExpr.kf(1).SetText("1");
+            TickSlots(s, {{1, "1e-5", "1e-1"}, {13, "-0.2", "0.3"}, {16, "1e-3", "1e5"}});
+        }
+        s.formExpr.CheckEarlierStep.SetValue(false);
+        const Coverage cover = CoverageOf(s, c.code, c.truth, 100, 20261218);
+        EXPECT_TRUE(log.messages.empty()) << log.messages.front();
+        // 95 of 100 expected; 90 and 98 are two binomial deviations either side.
+        EXPECT_GE(cover.covered, 90) << c.what;
+        EXPECT_LE(cover.covered, 98) << c.what;
+        if (c.mechanism == 1) {
+            EXPECT_GE(cover.oneSided, 50) << c.what;
+        }
+        std::printf("%s: %d of %d intervals cover the truth, %d one-sided\n", c.what, cover.covered,
+                    cover.replicas, cover.oneSided);
+    }
+}
+
+}  // namespace
+}  // namespace quelm

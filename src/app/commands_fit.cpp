@@ -42,6 +42,7 @@ FitEnvironment FitEnvironmentOf(ProgramState& state, int threads, Progress* prog
     env.threads = threads;
     env.earlierStepRule = [s] { return s->formExpr.CheckEarlierStep.Value(); };
     env.progress = progress ? progress : s->platform.progress;
+    env.profileIntervals = [s] { return s->formExpr.CheckProfile.Value(); };
     env.initialStateRule = [s] {
         InitialStateRule rule;
         const FormExpr& e = s->formExpr;

@@ -371,6 +371,7 @@ FormControls ControlsOf(FormExpr& form) {
     table.MarkTextsAsNumbers();
     table.AddCheck("CheckPreEqu", kNoIndex, form.CheckPreEqu);
     table.AddCheck("CheckEarlierStep", kNoIndex, form.CheckEarlierStep);
+    table.AddCheck("CheckProfile", kNoIndex, form.CheckProfile);
     table.AddButton("cmdOK", form.cmdOK, [&form] { form.cmdOK_Click(); });
     // Sessions written before the D, Ru and Cd slots and the step rule box: those slots
     // unticked with their start-up bounds, and the step rule they were fitted with.
@@ -380,6 +381,7 @@ FormControls ControlsOf(FormExpr& form) {
         table.SetWhenAbsent(ControlKey("TextCmax", slot), FormExpr::SlotMaximum(slot));
     }
     table.SetWhenAbsent("CheckEarlierStep", "1");
+    table.SetWhenAbsent("CheckProfile", "0");
     return table;
 }
 

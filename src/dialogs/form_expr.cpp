@@ -35,7 +35,7 @@ constexpr BuiltInCaptions kCaptions[8] = {
 FormExpr::FormExpr(DialogContext& context) : FormModel("Chemicals"), context_(context) {
     for (Control* c : std::initializer_list<Control*>{
              &FrameSpecies, &FrameHetero, &FrameHomo, &FrameCell, &FrameElectrolyte, &TextElectrolyteC,
-             &TextElectrolyteCond, &TextVis, &CheckPreEqu, &CheckEarlierStep, &cmdOK})
+             &TextElectrolyteCond, &TextVis, &CheckPreEqu, &CheckEarlierStep, &CheckProfile, &cmdOK})
         c->Attach(this);
     specie.Attach(this);
     D.Attach(this);
@@ -128,6 +128,10 @@ FormExpr::FormExpr(DialogContext& context) : FormModel("Chemicals"), context_(co
     CheckEarlierStep.SetToolTip(
         "fit with the earlier step rule, which leaves a parameter whose step would cross a "
         "bound where it is");
+    CheckProfile.SetCaption("profile intervals");
+    CheckProfile.SetToolTip(
+        "give every fitted parameter its profile-likelihood interval (slower; parameters whose "
+        "linear interval is not trustworthy always get one)");
     cmdOK.SetCaption("OK");
 
     // Handlers last, so the start-up values above run none of them.

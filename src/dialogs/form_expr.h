@@ -124,6 +124,7 @@ class FormExpr : public FormModel {
 
     CheckBox CheckPreEqu;       // "pre-equilibration", ticked at start-up
     CheckBox CheckEarlierStep;  // "earlier step rule", clear at start-up
+    CheckBox CheckProfile;      // "profile intervals", clear at start-up
     CommandButton cmdOK;   // "OK"
 
     // Selects "1" in every stoichiometric list.

@@ -1,7 +1,9 @@
 #include "fit/fit_commands.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -56,6 +58,39 @@ void PrintReport(ResultText& results, const FitRun& run, double elapsed) {
     line("Computation time (s) =", elapsed);
 }
 
+// Each parameter's unit, start, bounds, relative error and the kind of its interval; a
+// one-sided result in words; the fit's quality.
+void PrintParameterDetails(ResultText& results, const FitRun& run) {
+    using Item = PrintItem;
+    const FitStatistics& st = run.statistics;
+    const FitVector& v = run.vector;
+    results.PrintResults({Item::Text("Parameter", ','), Item::Text("Unit", ','),
+                          Item::Text("Start", ','), Item::Text("Lower bound", ','),
+                          Item::Text("Upper bound", ','), Item::Text("Rel. error (%)", ','),
+                          Item::Text("Interval")});
+    for (int i = 1; i <= v.NumFitted; ++i) {
+        const std::size_t j = static_cast<std::size_t>(i - 1);
+        const double relative = v.x[i] != 0.0 ? 100.0 * st.standardError[j] / std::abs(v.x[i])
+                                              : std::numeric_limits<double>::quiet_NaN();
+        results.PrintResults({Item::Text(FitCodeName(v.FitCode[i]), ','),
+                              Item::Text(run.units[j], ','), Item::Number(v.initial[i], ','),
+                              Item::Number(v.lower[i], ','), Item::Number(v.upper[i], ','),
+                              Item::Number(relative, ','), Item::Text(st.intervalKind[j])});
+    }
+    for (const std::string& line : OneSidedStatements(run))
+        results.PrintResults({Item::Text(line)});
+    const FitQuality q = QualityOf(run.m, v.NumFitted, run.S, run.V);
+    const auto line = [&](const char* label, double value) {
+        results.PrintResults({Item::Text(label, ','), Item::Number(value)});
+    };
+    line("Points = ", q.points);
+    line("Parameters = ", q.parameters);
+    line("Reduced chi-square = ", q.reducedChiSquare);
+    line("R^2 = ", q.rSquared);
+    line("AICc = ", q.aicc);
+    line("BIC = ", q.bic);
+}
+
 // After the earlier report: how the fit ended and what the data say about its values.
 void PrintStatistics(ResultText& results, const FitRun& run) {
     using Item = PrintItem;
@@ -81,6 +116,7 @@ void PrintStatistics(ResultText& results, const FitRun& run) {
              Item::Number(run.vector.x[i], ','), Item::Number(st.standardError[j], ','),
              Item::Number(st.low95[j], ','), Item::Number(st.high95[j])});
     }
+    PrintParameterDetails(results, run);
     if (n < 2) return;
     std::vector<PrintItem> head{Item::Text("Correlation", ',')};
     for (int i = 1; i <= n; ++i)
@@ -121,7 +157,80 @@ bool ProgrammeMatches(FitEnvironment& env) {
     return false;
 }
 
+// Profile intervals for the parameters that asked for one (the dialog's box), whose linear
+// interval is not trustworthy (wider than a factor 1.65 either way in ln p, or past a bound),
+// or that are not determined. The model ends on the fitted point again.
+void ProfileWhereNeeded(FitEnvironment& env, FitRun& run, FitModel& model, const FitProblem& problem,
+                        const FitOptions& options, const Table1<bool, kMaxFitted>& log,
+                        const Identifiability& verdict, bool ownModel) {
+    FitStatistics& st = run.statistics;
+    if (!st.available) return;
+    const bool everyOne = env.profileIntervals && env.profileIntervals();
+    const int n = problem.n;
+    const double s2 = problem.S / st.degreesOfFreedom;
+    const double threshold = problem.S + s2 * st.t95 * st.t95;
+    const double oneSided = problem.S + s2 * st.t95OneSided * st.t95OneSided;
+    bool profiled = false;
+    try {
+        for (int i = 1; i <= n; ++i) {
+            const std::size_t j = static_cast<std::size_t>(i - 1);
+            const double x = problem.x[i];
+            const double se = st.standardError[j];
+            const bool undetermined =
+                std::find(verdict.undetermined.begin(), verdict.undetermined.end(), i) !=
+                verdict.undetermined.end();
+            const bool wide = log[i] ? st.t95 * se / x > 0.5
+                                     : st.low95[j] < problem.lower[i] || st.high95[j] > problem.upper[i];
+            if (!everyOne && !undetermined && !wide) continue;
+            const double step = log[i] ? std::clamp(se / x, 0.02, 1.0)
+                                       : std::max(se, 1e-3 * std::max(std::abs(x), 0.05));
+            const ProfileInterval p =
+                ProfileParameter(model, problem, i, threshold, oneSided, step, options);
+            profiled = true;
+            if (!p.available) continue;
+            st.low95[j] = p.low;
+            st.high95[j] = p.high;
+            st.lowOpen[j] = p.lowOpen;
+            st.highOpen[j] = p.highOpen;
+            st.intervalKind[j] = p.lowOpen != p.highOpen ? "profile, one-sided" : "profile";
+        }
+        if (profiled) model.SimulateParameters(problem.x, run.m, run.ycalc);
+    } catch (const RunStopped&) {
+        // The linear intervals stay; the fitted curve goes back into the store.
+        st.intervalKind.assign(static_cast<std::size_t>(n), st.intervalKind.front());
+        if (!ownModel) {
+            CurveStore& store = env.records.store;
+            for (int k = 1; k <= run.m; ++k) store.Y(k, store.CurrentCurve) = run.ycalc[k];
+        }
+        run.profileStopped = true;
+    }
+}
+
 }  // namespace
+
+std::vector<std::string> OneSidedStatements(const FitRun& run) {
+    std::vector<std::string> lines;
+    const FitStatistics& st = run.statistics;
+    if (!st.available) return lines;
+    for (int i = 1; i <= run.vector.NumFitted; ++i) {
+        const std::size_t j = static_cast<std::size_t>(i - 1);
+        if (j >= st.lowOpen.size()) break;
+        const std::string name = FitCodeName(run.vector.FitCode[i]);
+        const std::string unit = j < run.units.size() && !run.units[j].empty()
+                                     ? " " + run.units[j] : "";
+        const auto figures = [](double value) { return ShortNumberText(value); };
+        if (st.lowOpen[j] && st.highOpen[j]) {
+            lines.push_back(name + ": the data set no limit to it within its bounds");
+        } else if (st.highOpen[j]) {
+            lines.push_back(name + " > " + figures(st.low95[j]) + unit +
+                            " at 95 % (one-sided: the data set no upper limit)");
+        } else if (st.lowOpen[j]) {
+            lines.push_back(name + " < " + figures(st.high95[j]) + unit +
+                            " at 95 % (one-sided: the data set no lower limit)");
+        }
+    }
+    return lines;
+}
 
 std::string TerminationText(const FitSummary& summary, const FitVector& vector) {
     if (summary.termination != Termination::kAtBound) return summary.message;
@@ -159,6 +268,7 @@ void AutoFitOf(FitEnvironment& env, FitRun& run, const ModelFactory& makeModel) 
         run.ObjFunCount = 0;
         run.vector.NumFitted = 0;
         run.completed = false;
+        run.profileStopped = false;
         run.curveOfX = false;
 
         const bool projected = makeModel || (env.earlierStepRule && !env.earlierStepRule());
@@ -174,6 +284,9 @@ void AutoFitOf(FitEnvironment& env, FitRun& run, const ModelFactory& makeModel) 
         }
         BuildFitVector(slots, params, env.records.mech, run.vector);
         run.hiddenTicks = HiddenTicks(slots);
+        run.units.clear();
+        for (int i = 1; i <= run.vector.NumFitted; ++i)
+            run.units.push_back(FitCodeUnit(run.vector.FitCode[i], env.records.mech));
 
         double sum = 0.0;
         for (int k = 1; k <= run.m; ++k) sum += run.yobs[k];
@@ -274,6 +387,9 @@ void AutoFitOf(FitEnvironment& env, FitRun& run, const ModelFactory& makeModel) 
         run.FirstIteration = run.state.FirstIteration;
         run.ObjFunCount = objFunCount;
         if (options.rule == StepRule::kProjected && !run.stopped) {
+            Table1<bool, kMaxFitted> log{};
+            for (int i = 1; i <= problem.n; ++i)
+                log[i] = problem.positive[i] && problem.x[i] > 0.0;
             std::vector<std::string> names;
             std::vector<int> codes;
             for (int i = 1; i <= problem.n; ++i) {
@@ -281,10 +397,7 @@ void AutoFitOf(FitEnvironment& env, FitRun& run, const ModelFactory& makeModel) 
                 codes.push_back(run.vector.FitCode[i]);
             }
             run.statistics =
-                ComputeStatistics(jacobian, run.m, problem.n, problem.x, problem.S, &names);
-            Table1<bool, kMaxFitted> log{};
-            for (int i = 1; i <= problem.n; ++i)
-                log[i] = problem.positive[i] && problem.x[i] > 0.0;
+                ComputeStatistics(jacobian, run.m, problem.n, problem.x, problem.S, &names, &log);
             double yNorm = 0.0;
             for (int k = 1; k <= run.m; ++k) yNorm += run.yobs[k] * run.yobs[k];
             const Identifiability verdict = JudgeIdentifiability(
@@ -298,6 +411,8 @@ void AutoFitOf(FitEnvironment& env, FitRun& run, const ModelFactory& makeModel) 
                 run.ConvergenceFlag = run.summary.ConvergenceFlag;
             }
             run.termination = TerminationText(run.summary, run.vector);
+            ProfileWhereNeeded(env, run, *objective, problem, options, log, verdict,
+                               makeModel != nullptr);
         }
         if (auto* own = dynamic_cast<SimulationObjective*>(objective.get()))
             run.refusals = own->Refusals();

@@ -55,6 +55,9 @@ struct FitEnvironment {
     // How the initial state follows the parameters (the Chemicals dialog's switches and typed
     // concentrations); empty: the parameter set's concentrations as they are.
     std::function<InitialStateRule()> initialStateRule;
+    // The Chemicals dialog's "profile intervals" box: every parameter gets its profile
+    // interval (empty: only those whose linear interval is not trustworthy).
+    std::function<bool()> profileIntervals;
 };
 
 // The values of the last automatic fit. About 100 KB: keep it on the heap.
@@ -86,7 +89,12 @@ struct FitRun {
     std::string hiddenTicks;
     // What the simulation said of the trial points it refused (the projected rule).
     std::vector<std::string> refusals;
+    bool profileStopped = false;
+    std::vector<std::string> units;  // FitCodeUnit of each fitted parameter, 0-based  // a stop came while the profile intervals were taken
 };
+
+// "ks(1) > .31 cm/s at 95 % (one-sided: ...)" for each parameter with an open side.
+std::vector<std::string> OneSidedStatements(const FitRun& run);
 
 // The report's termination text: the summary's message, with bound parameters named.
 std::string TerminationText(const FitSummary& summary, const FitVector& vector);

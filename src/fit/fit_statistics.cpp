@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 namespace quelm {
 
@@ -56,6 +57,21 @@ double StudentCdf(double t, double nu) {
 
 }  // namespace
 
+FitQuality QualityOf(int m, int n, double S, double V) {
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    FitQuality q;
+    q.points = m;
+    q.parameters = n;
+    q.leastSquare = S;
+    q.reducedChiSquare = m > n ? S / (m - n) : kNaN;
+    q.rSquared = m > 0 && V > 0.0 ? 1.0 - S / (m * V) : kNaN;
+    const double K = n + 1.0;
+    const double logLike = m > 0 && S > 0.0 ? m * std::log(S / m) : kNaN;
+    q.aicc = m - K - 1.0 > 0.0 ? logLike + 2.0 * K + 2.0 * K * (K + 1.0) / (m - K - 1.0) : kNaN;
+    q.bic = m > 0 ? logLike + K * std::log(static_cast<double>(m)) : kNaN;
+    return q;
+}
+
 double StudentQuantile(double p, int nu) {
     const double n = nu;
     double lo = -1.0, hi = 1.0;
@@ -70,7 +86,8 @@ double StudentQuantile(double p, int nu) {
 
 FitStatistics ComputeStatistics(const std::vector<double>& jacobian, int m, int n,
                                 const ParamVector& x, double S,
-                                const std::vector<std::string>* names) {
+                                const std::vector<std::string>* names,
+                                const Table1<bool, kMaxFitted>* log) {
     FitStatistics st;
     st.degreesOfFreedom = m - n;
     if (n == 0) {
@@ -130,9 +147,13 @@ FitStatistics ComputeStatistics(const std::vector<double>& jacobian, int m, int 
     }
     st.residualSD = std::sqrt(S / st.degreesOfFreedom);
     st.t95 = StudentQuantile(0.975, st.degreesOfFreedom);
+    st.t95OneSided = StudentQuantile(0.95, st.degreesOfFreedom);
     st.standardError.resize(N);
     st.low95.resize(N);
     st.high95.resize(N);
+    st.intervalKind.assign(N, "linear");
+    st.lowOpen.assign(N, 0);
+    st.highOpen.assign(N, 0);
     st.correlation.assign(N, std::vector<double>(N, 0.0));
     for (std::size_t i = 0; i < N; ++i) {
         if (!(inv[i * N + i] > 0.0)) {
@@ -143,6 +164,13 @@ FitStatistics ComputeStatistics(const std::vector<double>& jacobian, int m, int 
         const double value = x[static_cast<int>(i) + 1];
         st.low95[i] = value - st.t95 * st.standardError[i];
         st.high95[i] = value + st.t95 * st.standardError[i];
+        if (log && (*log)[static_cast<int>(i) + 1] && value > 0.0) {
+            // Fitted in ln p: the interval is linear there, SE(ln p) = SE(p) / p.
+            const double spread = st.t95 * st.standardError[i] / value;
+            st.low95[i] = value * std::exp(-spread);
+            st.high95[i] = value * std::exp(spread);
+            st.intervalKind[i] = "ln p";
+        }
     }
     for (std::size_t i = 0; i < N; ++i)
         for (std::size_t j = 0; j < N; ++j)

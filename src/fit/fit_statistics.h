@@ -20,6 +20,11 @@ struct FitStatistics {
     double t95 = 0.0;                   // two-sided 95 % quantile of Student's t
     std::vector<double> standardError;  // 0-based, one per fitted parameter
     std::vector<double> low95, high95;
+    // How each interval was found: "linear", "ln p" (linear in ln p, asymmetric in p),
+    // "profile", or "profile, one-sided" (an open side: lowOpen / highOpen).
+    std::vector<std::string> intervalKind;
+    std::vector<char> lowOpen, highOpen;
+    double t95OneSided = 0.0;  // the one-sided 95 % quantile
     std::vector<std::vector<double>> correlation;
 };
 
@@ -28,7 +33,20 @@ struct FitStatistics {
 // names: the parameters' names for the reasons (may be null: "parameter 2").
 FitStatistics ComputeStatistics(const std::vector<double>& jacobian, int m, int n,
                                 const ParamVector& x, double S,
-                                const std::vector<std::string>* names = nullptr);
+                                const std::vector<std::string>* names = nullptr,
+                                const Table1<bool, kMaxFitted>* log = nullptr);
+
+// How well the curve is met: the least square S of m points with n parameters, the reduced
+// chi-square S / (m - n) (the residual variance: the data carry no weights), R^2 = 1 - S /
+// (m V) with V the data's mean squared deviation from their mean, and the information criteria
+// of a least-squares fit with K = n + 1 (the variance counts): AIC = m ln(S/m) + 2K, AICc =
+// AIC + 2K(K + 1)/(m - K - 1), BIC = m ln(S/m) + K ln m (Burnham and Anderson, Model Selection
+// and Multimodel Inference, Springer, 2002, 2.2 and 6.4). Not finite where undefined.
+struct FitQuality {
+    int points = 0, parameters = 0;
+    double leastSquare = 0.0, reducedChiSquare = 0.0, rSquared = 0.0, aicc = 0.0, bic = 0.0;
+};
+FitQuality QualityOf(int m, int n, double S, double V);
 
 // The p-quantile (0 < p < 1) of Student's t with nu > 0 degrees of freedom.
 double StudentQuantile(double p, int nu);

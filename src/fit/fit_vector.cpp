@@ -186,6 +186,21 @@ std::string MeasuredCurveFault(const CurveVector& y, int m) {
     return "";
 }
 
+std::string FitCodeUnit(int code, const MechanismTables& mech) {
+    if (code >= 1 && code <= 6) return "M";
+    if (code >= 7 && code <= 9) return "cm/s";
+    if (code >= 10 && code <= 12) return "";
+    if (code >= 13 && code <= 15) return "V";
+    if (code >= 16 && code <= 23) {
+        const int k = code <= 19 ? code - 15 : code - 19;
+        return k > mech.NChem1 && code <= 19 ? "1/(M s)" : "1/s";
+    }
+    if (code >= kCodeD && code < kCodeD + 6) return "cm²/s";
+    if (code == kCodeRu) return "Ω";
+    if (code == kCodeCd) return "F";
+    return "";
+}
+
 std::string FitCodeName(int code) {
     const auto indexed = [](const char* name, int i) {
         return std::string(name) + "(" + std::to_string(i) + ")";

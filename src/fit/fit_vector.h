@@ -23,6 +23,10 @@ inline constexpr int kCodeCd = 31;
 
 // "C(1)", "ks(2)", "alpha(1)", "E0(3)", "kf(1)", "kb(4)", "D(2)", "Ru", "Cd"; "" outside.
 std::string FitCodeName(int code);
+// The unit of a code's value as the Chemicals and Instrument dialogs state it: "M", "cm/s",
+// "" (alpha), "V", "1/s" (a second-order W + X row's rate constants: "1/(M s)"), "cm²/s",
+// "Ω", "F".
+std::string FitCodeUnit(int code, const MechanismTables& mech);
 // A concentration, D, a rate constant, Ru or Cd: a value that is positive by nature.
 bool FitCodeIsPositive(int code);
 

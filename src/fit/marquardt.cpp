@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include "model/number_text.h"
@@ -663,6 +664,94 @@ FitSummary Solve(FitModel& model, FitState& state, FitProblem& problem, const Fi
         }
     }
     return summary;
+}
+
+ProfileInterval ProfileParameter(FitModel& model, const FitProblem& optimum, int i, double threshold,
+                                 double oneSided, double stepU, const FitOptions& options) {
+    ProfileInterval out;
+    const Variables v = MakeVariables(optimum);
+    if (i < 1 || i > optimum.n || v.fixed[i] || !(stepU > 0.0)) return out;
+    FitOptions sub;
+    sub.rule = StepRule::kProjected;
+    sub.maxIterations = 40;
+    sub.progress = options.progress;
+    sub.derivativeStep = options.derivativeStep;
+    auto curve = std::make_unique<CurveVector>();
+    FitState state;
+    const int saved = model.ObjFunCount;
+    // The least square with parameter i held at ui, the others fitted from `start`.
+    auto profileAt = [&](double ui, ParamVector& start) {
+        FitProblem p = optimum;
+        p.ycalc = curve.get();
+        p.x = start;
+        const double xi = v.ToX(i, ui);
+        p.x[i] = p.lower[i] = p.upper[i] = xi;
+        try {
+            Solve(model, state, p, sub);
+        } catch (const RunStopped&) {
+            throw;
+        } catch (const RunError&) {
+            return std::numeric_limits<double>::infinity();  // beyond what the model computes
+        }
+        ++out.fits;
+        start = p.x;
+        return p.S;
+    };
+    const double u0 = v.u[i];
+    constexpr double kFarInLog = 23.0;  // a factor 1e10 either way: the data set no limit
+    // The crossing of `level` on one side, between the optimum and `outside` when known.
+    struct Side {
+        double limit;
+        bool open;
+        double outside;  // the first point found above the threshold (when !open)
+    };
+    auto search = [&](int side, double level) {
+        ParamVector start = optimum.x;
+        double inside = u0;
+        double outside = 0.0;
+        bool found = false;
+        double d = stepU;
+        double bound = side > 0 ? v.uu[i] : v.lu[i];
+        if (v.log[i]) bound = side > 0 ? std::min(bound, u0 + kFarInLog) : std::max(bound, u0 - kFarInLog);
+        for (int k = 0; k < 14; ++k) {
+            double ui = inside + side * d;
+            const bool atBound = side > 0 ? ui >= bound : ui <= bound;
+            if (atBound) ui = bound;
+            if (!std::isfinite(ui) || ui == inside) break;
+            if (profileAt(ui, start) > level) {
+                outside = ui;
+                found = true;
+                break;
+            }
+            inside = ui;
+            if (atBound) break;
+            d *= 2.0;
+        }
+        if (!found) return Side{v.ToX(i, inside), true, 0.0};
+        const double first = outside;
+        for (int k = 0; k < 7; ++k) {
+            const double mid = 0.5 * (inside + outside);
+            (profileAt(mid, start) > level ? outside : inside) = mid;
+        }
+        return Side{v.ToX(i, 0.5 * (inside + outside)), false, first};
+    };
+    // A side is open when the profile stays below the one-sided level up to the bound: with
+    // the value beyond the data's reach the likelihood ratio is then a half-and-half mixture of
+    // chi-square with 0 and 1 degrees of freedom (Self and Liang, J. Am. Stat. Assoc. 82,
+    // 1987), whose 95 % point is the one-sided t^2. Both sides closed: the two-sided interval.
+    Side up = search(+1, oneSided);
+    Side down = search(-1, oneSided);
+    if (!up.open && !down.open) {
+        up = search(+1, threshold);
+        down = search(-1, threshold);
+    }
+    model.ObjFunCount = saved;
+    out.available = true;
+    out.low = down.limit;
+    out.high = up.limit;
+    out.lowOpen = down.open;
+    out.highOpen = up.open;
+    return out;
 }
 
 void JacobianAt(FitModel& model, FitState& state, const FitProblem& problem,

@@ -162,6 +162,26 @@ void MarquardtIteration(FitModel& model, FitState& state, FitProblem& problem);
 // stop request ends the fit with kStopped at the best point so far.
 FitSummary Solve(FitModel& model, FitState& state, FitProblem& problem, const FitOptions& options);
 
+// A profile-likelihood interval of one parameter: where the least square, minimised over the
+// other parameters with this one held, rises to a threshold (Bates and Watts, Nonlinear
+// Regression Analysis, Wiley, 1988, 6.1; Venzon and Moolgavkar, Appl. Statist. 37, 1988).
+// A side that does not rise to it before the bound (or a factor 1e10 in p) is open: the
+// data set no limit there.
+struct ProfileInterval {
+    bool available = false;
+    double low = 0.0, high = 0.0;
+    bool lowOpen = false, highOpen = false;
+    int fits = 0;  // the fits made
+};
+
+// Profiles parameter i of the fitted problem (x at the optimum, S its least square): a side
+// that stays below `oneSided` (the one-sided 95 % level) is open and the other side's limit is
+// at that level; with both sides closed, both are at `threshold` (the two-sided level).
+// stepU: the first step in the fit's variable (ln p or p). The model's last simulation is a
+// profile point: the caller simulates the optimum again when it needs its curve.
+ProfileInterval ProfileParameter(FitModel& model, const FitProblem& optimum, int i, double threshold,
+                                 double oneSided, double stepU, const FitOptions& options);
+
 // Central-difference Jacobian of the curve in the parameters themselves at x, with the
 // projected rule's steps, into jacobian (J[k, i] at (i - 1) * m + k - 1). The last simulation
 // is x itself, into ycalc, so the model ends on the point. Counts nothing.
