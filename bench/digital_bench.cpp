@@ -72,7 +72,7 @@ void RunEngine(benchmark::State& state, ParameterSet params, const MechanismTabl
     long allocations = 0;
     for (auto _ : state) {
         const long before = gAllocations.load();
-        RunDigitalSimulation(params, mech, *store, messages);
+        digital_setup::ShowOutcome(RunDigitalSimulation(params, mech, *store), messages);
         allocations = gAllocations.load() - before;
         benchmark::DoNotOptimize(store->W(store->NP, 1));
     }

@@ -19,7 +19,7 @@ inline void RunFixedGrid(benchmark::State& state, const ParameterSet& params,
     digital_setup::BuildProgramme(params, mech, *store);
     digital_setup::RecordingMessages messages;
     for (auto _ : state) {
-        SimulateDigital(params, mech, *store, messages);
+        digital_setup::ShowOutcome(SimulateDigital(params, mech, *store), messages);
         benchmark::DoNotOptimize(store->W(store->NP, 1));
     }
     if (!messages.shown.empty()) state.SkipWithError(messages.shown[0].c_str());

@@ -242,7 +242,7 @@ TEST(DigitalPath, CorrectionsOfTheClosedFormsAreSkipped) {
     services.simulateDigital = [&](const ParameterSet&, const MechanismTables&, CurveStore& s) {
         ++calls;
         for (int i = 1; i <= s.NP; ++i) s.W(i, 1) = 1e-6;
-        return true;
+        return DigitalOutcome{};
     };
     int conversions = 0;
     services.convertOutputQuantity = [&](CurveStore&) { ++conversions; };
@@ -255,9 +255,10 @@ TEST(DigitalPath, CorrectionsOfTheClosedFormsAreSkipped) {
     // A refusal stops the call before Y.
     services.simulateDigital = [](const ParameterSet&, const MechanismTables&, CurveStore& s) {
         s.W(1, 1) = 5.0;
-        return false;
+        return DigitalOutcome::RefusedWith({});
     };
-    SimulateCurve(p, SimpleCharge(), *run.store, run.limits, services);
+    EXPECT_EQ(SimulateCurve(p, SimpleCharge(), *run.store, run.limits, services),
+              SimulationResult::kRefused);
     EXPECT_NEAR(run.Y(1), 1.1e-6, 1e-20);
     EXPECT_EQ(conversions, 1);
     EXPECT_TRUE(run.messages.shown.empty());

@@ -97,10 +97,8 @@ Sweeps Simulate(ParameterSet p, Engine engine, bool cycle, Messages& messages) {
     if (engine == Engine::kDigital) {
         p.Digital = true;
         p.Mechanism = MechanismId::kUserScheme;  // the user's own scheme
-        services.simulateDigital = [&messages](const ParameterSet& pp, const MechanismTables& m,
-                                               CurveStore& s) {
-            return SimulateDigital(pp, m, s, messages);
-        };
+        services.simulateDigital = [](const ParameterSet& pp, const MechanismTables& m,
+                                      CurveStore& s) { return SimulateDigital(pp, m, s); };
     }
     auto store = std::make_unique<CurveStore>();
     PlotLimits limits;

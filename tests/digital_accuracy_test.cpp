@@ -381,14 +381,12 @@ TEST(DigitalAccuracy, AStopEndsTheRunBetweenPoints) {
     ParameterSet p = Reversible();
     auto store = std::make_unique<CurveStore>();
     BuildPotentialProgramme(p, *store);
-    RecordingMessages messages;
     Stopper running;
-    EXPECT_TRUE(RunDigitalSimulation(p, SchemeAB(), *store, messages, &running));
+    EXPECT_TRUE(RunDigitalSimulation(p, SchemeAB(), *store, &running).Simulated());
     EXPECT_EQ(running.last, store->NP);
     Stopper stopping;
     stopping.stopAfter = 3;
-    EXPECT_THROW(RunDigitalSimulation(p, SchemeAB(), *store, messages, &stopping), RunStopped);
-    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_THROW(RunDigitalSimulation(p, SchemeAB(), *store, &stopping), RunStopped);
 }
 
 // A fit differentiates the curve by its parameters: the grid follows D continuously, so the

@@ -335,10 +335,11 @@ TEST(DiscDigital, ReportsEveryPointAndStopsWhenAsked) {
 }
 
 TEST(DiscDigital, ElectrodeFourRunsOnTheDiscEngineUnlessTheFixedGridIsAsked) {
-    struct Messages : MessageBox {
-        void Show(const std::string& text) override { shown.push_back(text); }
-        std::vector<std::string> shown;
-    } messages;
+    std::vector<std::string> messages;
+    auto simulated = [&messages](const DigitalOutcome& outcome) {
+        for (const std::string& m : outcome.Messages()) messages.push_back(m);
+        return outcome.Simulated();
+    };
     ParameterSet p = DiscParameters(1, 5e-4);
     p.Estart = 0.3;
     p.Eend = -0.3;
@@ -348,18 +349,18 @@ TEST(DiscDigital, ElectrodeFourRunsOnTheDiscEngineUnlessTheFixedGridIsAsked) {
     SweepProgramme(p, *disc, false);
     auto viaDriver = std::make_unique<CurveStore>(*disc);
     Simulate(p, mech, *disc);
-    ASSERT_TRUE(RunDigitalSimulation(p, mech, *viaDriver, messages));
+    ASSERT_TRUE(simulated(RunDigitalSimulation(p, mech, *viaDriver)));
     for (int i = 1; i <= disc->NP; ++i) EXPECT_EQ(viaDriver->W(i, 1), disc->W(i, 1)) << i;
 
     p.FixedGrid = true;
     auto fixed = std::make_unique<CurveStore>(*disc);
     auto fixedViaDriver = std::make_unique<CurveStore>(*disc);
-    ASSERT_TRUE(SimulateDigital(p, mech, *fixed, messages));
-    ASSERT_TRUE(RunDigitalSimulation(p, mech, *fixedViaDriver, messages));
+    ASSERT_TRUE(simulated(SimulateDigital(p, mech, *fixed)));
+    ASSERT_TRUE(simulated(RunDigitalSimulation(p, mech, *fixedViaDriver)));
     for (int i = 1; i <= disc->NP; ++i) EXPECT_EQ(fixedViaDriver->W(i, 1), fixed->W(i, 1)) << i;
     // The fixed grid's sphere of the disc's radius lies far from the disc's plateau.
     EXPECT_LT(fixed->W(disc->NP, 1), 0.7 * disc->W(disc->NP, 1));
-    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST(DiscDigital, FailsWithoutARadiusOrAnythingInSolution) {

@@ -24,10 +24,8 @@ struct Driven {
     void Simulate() {
         SimulationServices services;
         services.messages = &messages;
-        services.simulateDigital = [this](const ParameterSet& p, const MechanismTables& m,
-                                          CurveStore& s) {
-            return SimulateDigital(p, m, s, messages);
-        };
+        services.simulateDigital = [](const ParameterSet& p, const MechanismTables& m,
+                                      CurveStore& s) { return SimulateDigital(p, m, s); };
         SimulateCurve(params, mech, *store, limits, services);
     }
 

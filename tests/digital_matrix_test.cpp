@@ -9,8 +9,6 @@
 namespace quelm {
 namespace {
 
-using digital_setup::RecordingMessages;
-
 SmallMatrix MakeMatrix(std::initializer_list<std::initializer_list<double>> rows) {
     SmallMatrix a{};
     int i = 1;
@@ -56,11 +54,11 @@ TEST(DigitalMatrix, InvertsTheSmallExamples) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RecordingMessages messages;
+        SolverNotes notes;
         SmallMatrix a = MakeMatrix(c.matrix);
-        InvertMatrix(a, c.n, messages);
+        InvertMatrix(a, c.n, notes);
         ExpectMatrix(a, c.inverse);
-        EXPECT_TRUE(messages.shown.empty());
+        EXPECT_FALSE(notes.singularMatrix);
     }
 }
 
@@ -72,37 +70,37 @@ TEST(DigitalMatrix, FullPivotingInvertsADenseMatrixWithZerosOnTheDiagonal) {
                                              {0.3, 1, 1, 4, 0, 2},
                                              {1, 0.5, 2, 1, 6, 0}});
     SmallMatrix inverse = original;
-    RecordingMessages messages;
-    InvertMatrix(inverse, 6, messages);
+    SolverNotes notes;
+    InvertMatrix(inverse, 6, notes);
     SmallMatrix product{};
     MultiplyMatrix(original, inverse, 6, 6, 6, product);
     for (int i = 1; i <= 6; ++i)
         for (int j = 1; j <= 6; ++j) EXPECT_NEAR(product[i][j], i == j ? 1.0 : 0.0, 1e-12);
-    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_FALSE(notes.singularMatrix);
 }
 
-TEST(DigitalMatrix, SingularMatrixShowsTheMessageAndStopsAtTheFailedPivot) {
-    RecordingMessages messages;
+TEST(DigitalMatrix, SingularMatrixIsNotedAndStopsAtTheFailedPivot) {
+    SolverNotes notes;
     SmallMatrix a = MakeMatrix({{0, 0}, {1, 0}});
-    InvertMatrix(a, 2, messages);
-    ASSERT_EQ(messages.shown, std::vector<std::string>{"Error: inverse matrix D=0"});
+    InvertMatrix(a, 2, notes);
+    ASSERT_TRUE(notes.singularMatrix);
     // The first pivot (row 2, column 1) was taken and its row interchange is not undone.
     ExpectMatrix(a, {{1, 0}, {0, 0}});
 }
 
 TEST(DigitalMatrix, DiagonalMatrixWithAZeroFailsByDivision) {
-    RecordingMessages messages;
+    SolverNotes notes;
     for (auto rows : {std::initializer_list<std::initializer_list<double>>{{0, 0}, {0, 0}},
                       std::initializer_list<std::initializer_list<double>>{{3, 0}, {0, 0}}}) {
         SmallMatrix a = MakeMatrix(rows);
         try {
-            InvertMatrix(a, 2, messages);
+            InvertMatrix(a, 2, notes);
             ADD_FAILURE() << "expected a division failure";
         } catch (const RunError& error) {
             EXPECT_EQ(error.Description(), "Division by zero");
         }
     }
-    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_FALSE(notes.singularMatrix);
 }
 
 TEST(DigitalMatrix, MultipliesAMatrixByAColumnVector) {

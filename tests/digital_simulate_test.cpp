@@ -26,7 +26,7 @@ struct DigitalRun {
 
     DigitalRun& Simulate() {
         BuildProgramme(params, mech, *store);
-        result = SimulateDigital(params, mech, *store, messages);
+        result = ShowOutcome(SimulateDigital(params, mech, *store), messages);
         return *this;
     }
 };
@@ -273,7 +273,10 @@ TEST(DigitalSimulation, MoreThanTheStoreHoldsEndsAtTheFirstPointBeyondIt) {
 
     run.store->W.Fill(0.0);
     run.store->NP = kMaxPoints + 1;
-    EXPECT_TRUE(SimulateDigital(run.params, run.mech, *run.store, run.messages));
+    const DigitalOutcome outcome = SimulateDigital(run.params, run.mech, *run.store);
+    EXPECT_TRUE(outcome.Failed());
+    EXPECT_EQ(outcome.failure->Kind(), FailureKind::kSubscript);
+    ShowOutcome(outcome, run.messages);
     ASSERT_EQ(run.messages.shown.size(), 1u);
     EXPECT_EQ(run.messages.shown[0], "CV Error: Subscript out of range" + kCvTail);
     // Everything up to the last point of the store was simulated before the failure.
@@ -311,7 +314,7 @@ TEST(DigitalSimulation, DifferentialPulseWithoutRoomBeforeThePulseIsRefused) {
     run.params.tp = 0.05;
     run.store->W.Fill(3.0);
     run.store->Csurf.Fill(5.0);
-    EXPECT_FALSE(SimulateDigital(run.params, run.mech, *run.store, run.messages));
+    EXPECT_FALSE(ShowOutcome(SimulateDigital(run.params, run.mech, *run.store), run.messages));
     ASSERT_EQ(run.messages.shown.size(), 1u);
     const std::string& text = run.messages.shown[0];
     EXPECT_NE(text.find("td = 0.055 s"), std::string::npos) << text;

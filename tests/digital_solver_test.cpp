@@ -17,7 +17,7 @@ using namespace digital_setup;
 struct Step {
     std::unique_ptr<DigitalModel> model = std::make_unique<DigitalModel>();
     std::unique_ptr<SolverWork> work = std::make_unique<SolverWork>();
-    RecordingMessages messages;
+    SolverNotes notes;
 };
 
 // Residual of the interior equation of species k at point i (2..N) for the new profile
@@ -97,8 +97,8 @@ TEST(DigitalSolver, BlockStepSolvesTheInteriorAndElectrodeEquations) {
     }
     const Profile previous = m.Conc;
     UpdateElectrodeRows(m, 0.12);
-    SolveBlockTridiagonal(m, *step.work, step.messages);
-    EXPECT_TRUE(step.messages.shown.empty());
+    SolveBlockTridiagonal(m, *step.work, step.notes);
+    EXPECT_TRUE(!step.notes.singularMatrix);
 
     for (int i = 2; i <= m.N; ++i)
         for (int k = 1; k <= 3; ++k)
@@ -121,7 +121,7 @@ TEST(DigitalSolver, SingleSpeciesWithoutReactionsKeepsAFlatProfile) {
     Step step;
     BuildDigitalModel(100.0, 0.5, params, mech, 121, *step.model);
     UpdateElectrodeRows(*step.model, 0.0);
-    for (int n = 0; n < 5; ++n) SolveBlockTridiagonal(*step.model, *step.work, step.messages);
+    for (int n = 0; n < 5; ++n) SolveBlockTridiagonal(*step.model, *step.work, step.notes);
     for (int i = 0; i <= step.model->N + 1; ++i) EXPECT_NEAR(step.model->Conc[1][i], 1.0, 1e-14);
 }
 
@@ -136,8 +136,8 @@ TEST(DigitalSolver, NewtonStepSolvesTheSecondOrderEquations) {
     BuildDigitalModel(100.0, 0.05, params, SchemeDimer(), 121, m);
     const Profile previous = m.Conc;
     UpdateElectrodeRows(m, 0.08);
-    SolveNewtonChem2(m, *step.work, step.messages);
-    EXPECT_TRUE(step.messages.shown.empty());
+    SolveNewtonChem2(m, *step.work, step.notes);
+    EXPECT_TRUE(!step.notes.singularMatrix);
     for (int i = 2; i <= m.N; ++i)
         for (int k = 1; k <= 4; ++k)
             EXPECT_NEAR(InteriorResidual(m, previous, m.Conc, k, i), 0.0, 1e-6) << k << "," << i;
@@ -154,10 +154,10 @@ TEST(DigitalSolver, NewtonStepStartsWithProductsThatAreAllZero) {
     DigitalModel& m = *step.model;
     BuildDigitalModel(51.4, 0.5, InitialParameters(), SchemeDimer(), 121, m);
     UpdateElectrodeRows(m, 0.3);
-    ASSERT_NO_THROW(SolveNewtonChem2(m, *step.work, step.messages));
+    ASSERT_NO_THROW(SolveNewtonChem2(m, *step.work, step.notes));
     EXPECT_EQ(m.Conc[3][m.N + 1], 0.0);
     UpdateElectrodeRows(m, 0.0);
-    ASSERT_NO_THROW(SolveNewtonChem2(m, *step.work, step.messages));
+    ASSERT_NO_THROW(SolveNewtonChem2(m, *step.work, step.notes));
     EXPECT_GT(m.Conc[2][2], 0.0);
     EXPECT_GT(m.Conc[3][2], 0.0);
 }
@@ -174,8 +174,8 @@ TEST(DigitalSolver, NewtonWithoutSecondOrderRatesMatchesTheBlockStep) {
     for (double E : {0.2, 0.1, 0.05}) {
         UpdateElectrodeRows(*newton.model, E);
         UpdateElectrodeRows(*block.model, E);
-        SolveNewtonChem2(*newton.model, *newton.work, newton.messages);
-        SolveBlockTridiagonal(*block.model, *block.work, block.messages);
+        SolveNewtonChem2(*newton.model, *newton.work, newton.notes);
+        SolveBlockTridiagonal(*block.model, *block.work, block.notes);
     }
     for (int k = 1; k <= 4; ++k)
         for (int i = 1; i <= block.model->N; ++i)

@@ -206,7 +206,7 @@ TEST(Marquardt, ZeroStepForAParameterAtZeroOnAConstantCurveFailsAfterItsDifferen
         fit.Iterate(model);
         FAIL() << "no failure";
     } catch (const RunError& e) {
-        EXPECT_EQ(e.Description(), failure::kDivisionByZero);
+        EXPECT_EQ(e.Kind(), failure::kDivisionByZero);
     }
     EXPECT_EQ(model.points.size(), 1u + 4u);  // the start, then parameters 1 and 2 only
     EXPECT_EQ(fit.x[1], 1.0);

@@ -71,7 +71,7 @@ TEST(FitVector, TwentyFirstFittedParameterIsOutOfRange) {
         BuildFitVector(slots, params, mech, v);
         FAIL() << "21 parameters accepted";
     } catch (const RunError& e) {
-        EXPECT_EQ(e.Description(), failure::kSubscript);
+        EXPECT_EQ(e.Kind(), failure::kSubscript);
     }
     slots[21].visible = false;
     EXPECT_NO_THROW(BuildFitVector(slots, params, mech, v));

@@ -240,8 +240,9 @@ void BuildPotentialProgramme(const ParameterSet& params, CurveStore& store) {
     }
 }
 
-void SimulateCurve(const ParameterSet& params, const MechanismTables& mech, CurveStore& store,
-                   PlotLimits& limits, const SimulationServices& services) {
+SimulationResult SimulateCurve(const ParameterSet& params, const MechanismTables& mech,
+                               CurveStore& store, PlotLimits& limits,
+                               const SimulationServices& services) {
     // A simulation that fails or is refused writes no curve, so it must not take a slot
     // either: with five overlapped curves the slot rule starts again at 1, and keeping that
     // would drop curves 2..5 from the plot.
@@ -265,6 +266,7 @@ void SimulateCurve(const ParameterSet& params, const MechanismTables& mech, Curv
         store.LastPoint = lastPoint;
     };
     bool wroteCurve = false;
+    SimulationResult result = SimulationResult::kSimulated;
     try {
         SelectCurveSlot(store, params.FitMode, services.overlap);
         CorrectionContext ctx;
@@ -278,10 +280,19 @@ void SimulateCurve(const ParameterSet& params, const MechanismTables& mech, Curv
         }
 
         if (params.Digital) {
-            if (!services.simulateDigital || !services.simulateDigital(params, mech, store)) {
+            if (!services.simulateDigital) {
                 restoreSlot();
-                return;
+                return SimulationResult::kRefused;
             }
+            const DigitalOutcome outcome = services.simulateDigital(params, mech, store);
+            if (services.messages != nullptr)
+                for (const std::string& message : outcome.Messages())
+                    services.messages->Show(message);
+            if (outcome.Refused()) {
+                restoreSlot();
+                return SimulationResult::kRefused;
+            }
+            if (outcome.Failed()) result = SimulationResult::kFailed;
         } else {
             if (!params.CaseCode) throw RunError(failure::kInvalidArgument);
             AnalyticCurrents(params, mech.NCharge, *params.CaseCode, CurrentScale, store, ctx,
@@ -319,7 +330,9 @@ void SimulateCurve(const ParameterSet& params, const MechanismTables& mech, Curv
         if (!wroteCurve) restoreSlot();
         if (services.messages != nullptr)
             services.messages->Show(AnalyticalErrorMessage(e.Description()));
+        return SimulationResult::kFailed;
     }
+    return result;
 }
 
 }  // namespace quelm

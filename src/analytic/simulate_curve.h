@@ -9,11 +9,13 @@
 // message box as "Analytical simulation Error: <description>! Please try again by other initial
 // values."; Y, FirstPoint and LastPoint then keep their previous values. A stop asked for
 // through SimulationServices::progress raises RunStopped to the caller instead, with the same
-// guarantees.
+// guarantees. The driver is where a simulation's failures are shown: the digital engines
+// return theirs (DigitalOutcome) and the driver shows their messages.
 #pragma once
 
 #include <functional>
 
+#include "digital/digital_outcome.h"
 #include "model/curve_store.h"
 #include "model/mechanism.h"
 #include "model/parameters.h"
@@ -25,10 +27,12 @@ namespace quelm {
 struct SimulationServices {
     MessageBox* messages = nullptr;  // required
     bool overlap = false;            // the plot options' Overlap tick at the moment of the call
-    // Digital path: fills W(., 1..NCharge) in amperes. Returns false when it refused to
-    // simulate; the driver then stops without updating Y. Left empty, a digital simulation is
+    // Digital path: fills W(., 1..NCharge) in amperes and returns what happened. The driver
+    // shows the outcome's messages; a refusal stops it without updating Y, a failure leaves
+    // the points before it and the driver goes on. Left empty, a digital simulation is
     // treated as refused (nothing is simulated, nothing is reported).
-    std::function<bool(const ParameterSet&, const MechanismTables&, CurveStore&)> simulateDigital;
+    std::function<DigitalOutcome(const ParameterSet&, const MechanismTables&, CurveStore&)>
+        simulateDigital;
     // The output-quantity step that ends the call; empty = none. A RunError it raises is
     // reported with the driver's message.
     std::function<void(CurveStore&)> convertOutputQuantity;
@@ -38,8 +42,15 @@ struct SimulationServices {
     Progress* progress = nullptr;
 };
 
-void SimulateCurve(const ParameterSet& params, const MechanismTables& mech, CurveStore& store,
-                   PlotLimits& limits, const SimulationServices& services);
+// What one call did: the curve written from every point (kSimulated); nothing written, with
+// the reason shown (kRefused); or a failure shown (kFailed), after which the curve is written
+// when the failure was the digital engine's (its points before the failure stay) or the
+// output quantity's, and Y is as it was otherwise.
+enum class SimulationResult { kSimulated, kRefused, kFailed };
+
+SimulationResult SimulateCurve(const ParameterSet& params, const MechanismTables& mech,
+                               CurveStore& store, PlotLimits& limits,
+                               const SimulationServices& services);
 
 // The potential programme the driver simulates on, before any current is computed: the
 // scan direction (ScanSign), PointsPerSweep, NP and X(1..NP) for the scan mode.

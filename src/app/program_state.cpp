@@ -198,9 +198,9 @@ SimulationServices ProgramState::Services(MessageBox& messages) {
     services.overlap = formOption.overlap.Value();
     Progress* progress = platform.progress;
     services.progress = progress;
-    services.simulateDigital = [&messages, progress](const ParameterSet& p,
-                                                     const MechanismTables& t, CurveStore& s) {
-        return RunDigitalSimulation(p, t, s, messages, progress);
+    services.simulateDigital = [progress](const ParameterSet& p, const MechanismTables& t,
+                                          CurveStore& s) {
+        return RunDigitalSimulation(p, t, s, progress);
     };
     services.convertOutputQuantity = [this](CurveStore& s) {
         ConvertOutputQuantityInSimulation(s);
@@ -226,10 +226,9 @@ ProgramState::PrivateSimulation ProgramState::MakePrivateSimulation() const {
         services.messages = &messages;
         services.overlap = overlap;
         services.progress = &stopOnly;
-        services.simulateDigital = [&messages, &stopOnly](const ParameterSet& pp,
-                                                          const MechanismTables& tt,
-                                                          CurveStore& ss) {
-            return RunDigitalSimulation(pp, tt, ss, messages, &stopOnly);
+        services.simulateDigital = [&stopOnly](const ParameterSet& pp, const MechanismTables& tt,
+                                               CurveStore& ss) {
+            return RunDigitalSimulation(pp, tt, ss, &stopOnly);
         };
         services.convertOutputQuantity = [&p, &t, quantity, distance](CurveStore& ss) {
             quelm::ConvertOutputQuantity(quantity, distance, p, t, ss);

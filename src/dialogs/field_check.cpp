@@ -30,7 +30,7 @@ std::string NumberTextFault(std::string_view text) {
     if (failure.empty()) return {};
     const std::string typed(text);
     if (Trim(text).empty()) return "is empty";
-    if (failure == failure::kOverflow)
+    if (failure == FailureText(failure::kOverflow))
         return "is too large a number: \"" + typed +
                "\" (the largest number the program holds is about 1.8E+308)";
     std::string fault = "is not a number: \"" + typed + "\"";

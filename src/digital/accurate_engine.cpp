@@ -19,7 +19,7 @@ constexpr std::size_t kFactorBudget = std::size_t{8} << 20;  // doubles: 64 MB a
 constexpr double kLevichVelocity = 0.51023;
 
 double Finite(double value) {
-    if (!std::isfinite(value)) throw RunError(failure::kOverflow);
+    Checked(value);  // an infinity is an overflow, a NaN an invalid operation
     return value;
 }
 
@@ -30,7 +30,7 @@ void SolveDense(double* A, double* b, int n) {
         int pivot = col;
         for (int r = col + 1; r < n; ++r)
             if (std::abs(A[r * n + col]) > std::abs(A[pivot * n + col])) pivot = r;
-        if (!(std::abs(A[pivot * n + col]) > 0.0)) throw RunError(failure::kDivisionByZero);
+        if (!(std::abs(A[pivot * n + col]) > 0.0)) throw RunError(failure::kSingularMatrix);
         if (pivot != col) {
             for (int c = 0; c < n; ++c) std::swap(A[col * n + c], A[pivot * n + c]);
             std::swap(b[col], b[pivot]);
@@ -60,7 +60,7 @@ void InvertDense(const double* A, double* Ainv, int n) {
         int pivot = col;
         for (int r = col + 1; r < n; ++r)
             if (std::abs(work[r * n + col]) > std::abs(work[pivot * n + col])) pivot = r;
-        if (!(std::abs(work[pivot * n + col]) > 0.0)) throw RunError(failure::kDivisionByZero);
+        if (!(std::abs(work[pivot * n + col]) > 0.0)) throw RunError(failure::kSingularMatrix);
         if (pivot != col) {
             for (int c = 0; c < n; ++c) {
                 std::swap(work[col * n + c], work[pivot * n + c]);
@@ -305,7 +305,7 @@ void AccurateRun::BuildGrid(const CurveStore& store) {
         // Too many boxes: widen faster rather than fail.
         hMax = std::max(hMax, X / (0.5 * kMaxNodes));
         gamma = 1.0 + 1.5 * (gamma - 1.0);
-        if (attempt > 20) throw RunError(failure::kSubscript);
+        if (attempt > 20) throw RunError(failure::kGridTooLarge);
     }
     if (closed_) {
         // The last node sits on the closed wall.

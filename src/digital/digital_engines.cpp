@@ -31,36 +31,29 @@ void SimulateForGeometry(const DigitalScheme& scheme, const PotentialProgramme& 
 
 }  // namespace
 
-bool RunDigitalSimulation(const ParameterSet& params, const MechanismTables& mech,
-                          CurveStore& store, MessageBox& messages, Progress* progress) {
+DigitalOutcome RunDigitalSimulation(const ParameterSet& params, const MechanismTables& mech,
+                                    CurveStore& store, Progress* progress) {
     if (params.FixedGrid) {
         if (params.Technique == TechniqueId::kSweep &&
             (params.Waveform == SweepWaveform::kStaircase || !params.Segments.empty() ||
-             params.RestTime > 0.0)) {
-            messages.Show(kFixedGridProgrammeMessage);
-            return false;
-        }
-        return SimulateDigital(params, mech, store, messages, progress);
+             params.RestTime > 0.0))
+            return DigitalOutcome::RefusedWith(kFixedGridProgrammeMessage);
+        return SimulateDigital(params, mech, store, progress);
     }
+    DigitalOutcome outcome;
     try {
         const DigitalScheme scheme = SchemeFrom(params, mech);
         const PotentialProgramme programme = ProgrammeFrom(params);
-        if (auto refusal = SchemeRefusal(scheme)) {
-            messages.Show(*refusal);
-            return false;
-        }
-        if (auto refusal = ProgrammeRefusal(programme)) {
-            messages.Show(*refusal);
-            return false;
-        }
+        if (auto refusal = SchemeRefusal(scheme)) return DigitalOutcome::RefusedWith(*refusal);
+        if (auto refusal = ProgrammeRefusal(programme))
+            return DigitalOutcome::RefusedWith(*refusal);
         SimulateForGeometry(scheme, programme, store, progress);
     } catch (const RunStopped&) {
         throw;
     } catch (const RunError& error) {
-        messages.Show(TryAgainMessage("CV", error.Description()));
+        outcome.Fail(error);
     }
-    return true;
+    return outcome;
 }
-
 
 }  // namespace quelm

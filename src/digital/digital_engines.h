@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "digital/digital_outcome.h"
 #include "model/curve_store.h"
 #include "model/mechanism.h"
 #include "model/parameters.h"
@@ -18,10 +19,10 @@ inline constexpr const char* kFixedGridProgrammeMessage =
     "please clear \"fixed grid (earlier results)\" in the Mechanism dialog.";
 
 // Same contract as SimulateDigital (digital/simulate_digital.h): fills W(., 1..NCharge) and
-// Csurf; a refused scheme or programme shows its message and returns false (nothing
-// simulated); a run-time failure shows the "CV Error: " message and returns true. A stop
-// asked through `progress` (may be null) ends the run by raising RunStopped.
-bool RunDigitalSimulation(const ParameterSet& params, const MechanismTables& mech,
-                          CurveStore& store, MessageBox& messages, Progress* progress = nullptr);
+// Csurf, and returns what happened: simulated, refused (nothing simulated, with the message
+// that says why) or failed (with the failure). It shows nothing; the caller reports the
+// outcome. A stop asked through `progress` (may be null) ends the run by raising RunStopped.
+DigitalOutcome RunDigitalSimulation(const ParameterSet& params, const MechanismTables& mech,
+                                    CurveStore& store, Progress* progress = nullptr);
 
 }  // namespace quelm

@@ -144,7 +144,7 @@ double RootOfIncreasing(F&& fn, double guess) {
         }
         step *= 2.0;
     }
-    if ((flo > 0.0) == (fhi > 0.0)) throw RunError(failure::kOverflow);
+    if ((flo > 0.0) == (fhi > 0.0)) throw RunError(failure::kNoRoot);
     x = 0.5 * (lo + hi);
     for (int it = 0; it < 100; ++it) {
         fx = fn(x);
@@ -366,12 +366,12 @@ class StepSystem {
         a.makeCompressed();
         if (gs == 1) {
             blk.ldlt = std::make_unique<Eigen::SimplicialLDLT<SparseMatrix>>(a);
-            if (blk.ldlt->info() != Eigen::Success) throw RunError(failure::kDivisionByZero);
+            if (blk.ldlt->info() != Eigen::Success) throw RunError(failure::kSingularMatrix);
         } else {
             blk.lu = std::make_unique<Eigen::SparseLU<SparseMatrix>>();
             blk.lu->analyzePattern(a);
             blk.lu->factorize(a);
-            if (blk.lu->info() != Eigen::Success) throw RunError(failure::kDivisionByZero);
+            if (blk.lu->info() != Eigen::Success) throw RunError(failure::kSingularMatrix);
         }
     }
 
@@ -844,7 +844,7 @@ void DiscEngine::StepNewton(double H, double beta0, const Vector& hist, double E
         }
         lu.factorize(J);
         ++factorisations_;
-        if (lu.info() != Eigen::Success) throw RunError(failure::kDivisionByZero);
+        if (lu.info() != Eigen::Success) throw RunError(failure::kSingularMatrix);
         const Vector du = lu.solve(F);
         u -= du;
         for (int i = 0; i < N; ++i) Checked(u[i]);

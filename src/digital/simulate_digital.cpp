@@ -21,24 +21,6 @@ std::string PulseTimingMessage(const ParameterSet& params) {
            " s). Please enter a longer drop time or a shorter pulse width.";
 }
 
-// A singular matrix stays singular from one step to the next, so its message would come at
-// every inversion of the run, each a message box to close: let the first one through only.
-class SingularMatrixOnce : public MessageBox {
-  public:
-    explicit SingularMatrixOnce(MessageBox& target) : target_(target) {}
-    void Show(const std::string& text) override {
-        if (text == kSingularMatrixMessage) {
-            if (shown_) return;
-            shown_ = true;
-        }
-        target_.Show(text);
-    }
-
-  private:
-    MessageBox& target_;
-    bool shown_ = false;
-};
-
 // A pulse technique: a fresh drop at every point, the pulse width cut into `perPulse`
 // sub-steps and the drop time counted in them.
 void PlanPulse(const ParameterSet& params, double perPulse, SubStepPlan& plan) {
@@ -100,20 +82,20 @@ double ModelDiffusionCoefficient(const ParameterSet& params, const MechanismTabl
     return kWithoutChemistry;
 }
 
-bool SimulateDigital(const ParameterSet& params, const MechanismTables& mech, CurveStore& store,
-                     MessageBox& messages, Progress* progress) {
+DigitalOutcome SimulateDigital(const ParameterSet& params, const MechanismTables& mech,
+                               CurveStore& store, Progress* progress) {
+    // A singular matrix stays singular from one step to the next: the notes keep that it
+    // happened, so its message comes once per run.
+    DigitalOutcome outcome;
     try {
         const double DM = ModelDiffusionCoefficient(params, mech);
         const SubStepPlan plan = PlanSubSteps(params);
         const TechniqueId technique = params.Technique;
         const bool differencing = !SamplesOnePotential(technique);
         // The difference needs a sample before the pulse in every point.
-        if (differencing && plan.Sample < plan.First) {
-            messages.Show(PulseTimingMessage(params));
-            return false;
-        }
+        if (differencing && plan.Sample < plan.First)
+            return DigitalOutcome::RefusedWith(PulseTimingMessage(params));
 
-        SingularMatrixOnce solverMessages(messages);
         auto model = std::make_unique<DigitalModel>();
         auto work = std::make_unique<SolverWork>();
         const double Cmax = BuildDigitalModel(DM, plan.Dt, params, mech, store.NP, *model);
@@ -149,9 +131,9 @@ bool SimulateDigital(const ParameterSet& params, const MechanismTables& mech, Cu
 
                 UpdateElectrodeRows(*model, Eapp);
                 if (model->NChem2 == 0) {
-                    SolveBlockTridiagonal(*model, *work, solverMessages);
+                    SolveBlockTridiagonal(*model, *work, outcome.notes);
                 } else {
-                    SolveNewtonChem2(*model, *work, solverMessages);
+                    SolveNewtonChem2(*model, *work, outcome.notes);
                 }
 
                 for (int k = 1; k <= S; ++k) store.Csurf(p, k) = Cmax * conc[k][1];
@@ -178,9 +160,9 @@ bool SimulateDigital(const ParameterSet& params, const MechanismTables& mech, Cu
     } catch (const RunStopped&) {
         throw;  // not a failure: the command that started the run says so
     } catch (const RunError& error) {
-        messages.Show(TryAgainMessage("CV", error.Description()));
+        outcome.Fail(error);
     }
-    return true;
+    return outcome;
 }
 
 }  // namespace quelm

@@ -2,6 +2,7 @@
 // user's reaction scheme under every technique and electrode geometry.
 #pragma once
 
+#include "digital/digital_outcome.h"
 #include "model/curve_store.h"
 #include "model/mechanism.h"
 #include "model/parameters.h"
@@ -32,13 +33,13 @@ double ModelDiffusionCoefficient(const ParameterSet& params, const MechanismTabl
 
 // Reads the potential programme (X(1..NP), NP, PointsPerSweep) already in the store and
 // writes the current of every charge reaction into W(., 1..NCharge) (A) and the electrode-side
-// concentrations into Csurf. A run-time failure ends the simulation with the "CV Error: "
-// message and still returns true, so the caller goes on. Returns false only when the pulse
-// timing leaves no sub-step to sample before the pulse: then nothing is simulated. A singular
-// matrix shows its message once per simulation, and the run goes on.
+// concentrations into Csurf. A run-time failure ends the simulation and is returned (kFailed,
+// W holding the points before it). When the pulse timing leaves no sub-step to sample before
+// the pulse, nothing is simulated (kRefused, with the message). A singular matrix is noted,
+// and the run goes on.
 // progress (may be null) hears the points done and is asked at every point whether to stop;
 // a stop raises RunStopped out of the call (W and Csurf are then partly written).
-bool SimulateDigital(const ParameterSet& params, const MechanismTables& mech, CurveStore& store,
-                     MessageBox& messages, Progress* progress = nullptr);
+DigitalOutcome SimulateDigital(const ParameterSet& params, const MechanismTables& mech,
+                               CurveStore& store, Progress* progress = nullptr);
 
 }  // namespace quelm

@@ -4,12 +4,12 @@
 
 namespace quelm {
 
-void InvertMatrix(SmallMatrix& A, int n, MessageBox& messages) {
+void InvertMatrix(SmallMatrix& A, int n, SolverNotes& notes) {
     detail::CheckOrder(n, kMatrixOrder + 1);
     for (int i = 1; i <= n; ++i) {
         for (int j = 1; j <= n; ++j) {
             if (i != j && A[i][j] != 0.0) {
-                InvertGaussJordan(A, n, messages);
+                InvertGaussJordan(A, n, notes);
                 return;
             }
         }
@@ -18,7 +18,7 @@ void InvertMatrix(SmallMatrix& A, int n, MessageBox& messages) {
     for (int i = 1; i <= n; ++i) A[i][i] = Div(1.0, A[i][i]);
 }
 
-void InvertGaussJordan(SmallMatrix& A, int n, MessageBox& messages) {
+void InvertGaussJordan(SmallMatrix& A, int n, SolverNotes& notes) {
     detail::CheckOrder(n, kMatrixOrder + 1);
     std::array<int, kMatrixOrder + 1> pivotRow{};
     std::array<int, kMatrixOrder + 1> pivotCol{};
@@ -35,7 +35,7 @@ void InvertGaussJordan(SmallMatrix& A, int n, MessageBox& messages) {
             }
         }
         if (big == 0.0) {
-            messages.Show(kSingularMatrixMessage);
+            notes.singularMatrix = true;
             return;
         }
         if (pivotRow[k] != k) {

@@ -5,14 +5,12 @@
 #include <array>
 #include <cstddef>
 
-#include "model/platform.h"
+#include "digital/digital_outcome.h"
 #include "model/run_error.h"
 
 namespace quelm {
 
 inline constexpr int kMatrixOrder = 6;
-
-inline constexpr const char* kSingularMatrixMessage = "Error: inverse matrix D=0";
 
 // Rows 0..6 by Cols storage columns.
 template <std::size_t Cols>
@@ -23,12 +21,12 @@ using ColumnVector = MatrixRows<2>;                // 7 x 2, column 1 used
 
 // Replaces A[1..n][1..n] by its inverse: a diagonal matrix by the reciprocals of its diagonal,
 // any other by Gauss-Jordan elimination with full pivoting.
-void InvertMatrix(SmallMatrix& A, int n, MessageBox& messages);
+void InvertMatrix(SmallMatrix& A, int n, SolverNotes& notes);
 
 // In-place Gauss-Jordan inversion with full pivoting (the first largest pivot in row-by-row
-// order wins). A singular matrix shows kSingularMatrixMessage and returns at once, with the
-// matrix as far as the elimination got.
-void InvertGaussJordan(SmallMatrix& A, int n, MessageBox& messages);
+// order wins). A singular matrix is noted (notes.singularMatrix) and the call returns at
+// once, with the matrix as far as the elimination got.
+void InvertGaussJordan(SmallMatrix& A, int n, SolverNotes& notes);
 
 inline void SwapValues(double& a, double& b) {
     double t = a;

@@ -21,7 +21,7 @@ void CopyMatrix(const SmallMatrix& from, SmallMatrix& to, int S) {
 // matrices are `blocks`, right sides `rhs` and outer boundary values `outer`.
 void EliminateInwards(const DigitalModel& model,
                       const std::array<SmallMatrix, kGridStorage>& blocks, const PointValues& rhs,
-                      const Profile& outer, SolverWork& work, MessageBox& messages) {
+                      const Profile& outer, SolverWork& work, SolverNotes& notes) {
     const int S = model.S;
     const int N = model.N;
     CopyMatrix(blocks[N], work.Elim[N], S);
@@ -29,7 +29,7 @@ void EliminateInwards(const DigitalModel& model,
         work.ElimRhs[N][k][1] = rhs[N][k] + model.Upper[N][k] * outer[k][N + 1];
     for (int i = N - 1; i >= 1; --i) {
         CopyMatrix(work.Elim[i + 1], work.M, S);
-        InvertMatrix(work.M, S, messages);
+        InvertMatrix(work.M, S, notes);
         for (int k = 1; k <= S; ++k) {
             const double lower = model.Lower[i + 1][k];
             const double upper = model.Upper[i][k];
@@ -44,11 +44,11 @@ void EliminateInwards(const DigitalModel& model,
 
 // Back substitution for points 2..N from the electrode-side values already in `profile`.
 void SubstituteOutwards(const DigitalModel& model, Profile& profile, SolverWork& work,
-                        MessageBox& messages) {
+                        SolverNotes& notes) {
     const int S = model.S;
     for (int i = 2; i <= model.N; ++i) {
         CopyMatrix(work.Elim[i], work.M, S);
-        InvertMatrix(work.M, S, messages);
+        InvertMatrix(work.M, S, notes);
         for (int k = 1; k <= S; ++k)
             work.V[k][1] = work.ElimRhs[i][k][1] + model.Lower[i][k] * profile[k][i - 1];
         for (int k = 1; k <= S; ++k) {
@@ -61,32 +61,32 @@ void SubstituteOutwards(const DigitalModel& model, Profile& profile, SolverWork&
 
 }  // namespace
 
-void SolveBlockTridiagonal(DigitalModel& model, SolverWork& work, MessageBox& messages) {
+void SolveBlockTridiagonal(DigitalModel& model, SolverWork& work, SolverNotes& notes) {
     const int S = model.S;
     const int N = model.N;
     // The old profile is the right side of the interior equations.
     for (int i = 1; i <= N; ++i)
         for (int k = 1; k <= S; ++k) work.Rhs[i][k] = model.Conc[k][i];
-    EliminateInwards(model, model.Block, work.Rhs, model.Conc, work, messages);
+    EliminateInwards(model, model.Block, work.Rhs, model.Conc, work, notes);
 
     CopyMatrix(model.LinkMatrix, work.K, S);
-    InvertMatrix(work.K, S, messages);
+    InvertMatrix(work.K, S, notes);
     MultiplyMatrix(work.Elim[1], work.K, S, S, S, work.Product);
     MultiplyMatrix(work.Product, model.SurfaceMatrix, S, S, S, work.P);
     for (int k = 1; k <= S; ++k) work.P[k][k] = work.P[k][k] - model.Lower[1][k];
     CopyMatrix(work.P, work.M, S);
-    InvertMatrix(work.M, S, messages);
+    InvertMatrix(work.M, S, notes);
     for (int k = 1; k <= S; ++k) {
         double sum = 0.0;
         for (int m = 1; m <= S; ++m) sum = sum + work.M[k][m] * work.ElimRhs[1][m][1];
         model.Conc[k][1] = sum;
     }
 
-    SubstituteOutwards(model, model.Conc, work, messages);
+    SubstituteOutwards(model, model.Conc, work, notes);
     CheckFinite(model.Conc, S, 1, N);
 }
 
-void SolveNewtonChem2(DigitalModel& model, SolverWork& work, MessageBox& messages) {
+void SolveNewtonChem2(DigitalModel& model, SolverWork& work, SolverNotes& notes) {
     const int S = model.S;
     const int N = model.N;
     for (int k = 1; k <= S; ++k) {
@@ -146,20 +146,20 @@ void SolveNewtonChem2(DigitalModel& model, SolverWork& work, MessageBox& message
             }
         }
 
-        EliminateInwards(model, work.NewtonMatrix, work.NewtonRhs, work.Old, work, messages);
+        EliminateInwards(model, work.NewtonMatrix, work.NewtonRhs, work.Old, work, notes);
 
         CopyMatrix(work.Elim[1], work.M, S);
-        InvertMatrix(work.M, S, messages);
+        InvertMatrix(work.M, S, notes);
         MultiplyMatrix(model.LinkMatrix, work.M, S, S, S, work.P);
         for (int k = 1; k <= S; ++k)
             for (int m = 1; m <= S; ++m)
                 work.Q[k][m] = model.SurfaceMatrix[k][m] - work.P[k][m] * model.Lower[1][k];
-        InvertMatrix(work.Q, S, messages);
+        InvertMatrix(work.Q, S, notes);
         MultiplyMatrix(work.Q, work.P, S, S, S, work.Product);
         MultiplyMatrix(work.Product, work.ElimRhs[1], S, S, 1, work.V);
         for (int k = 1; k <= S; ++k) work.New[k][1] = work.V[k][1];
 
-        SubstituteOutwards(model, work.New, work, messages);
+        SubstituteOutwards(model, work.New, work, notes);
         for (int k = 1; k <= S; ++k) work.New[k][N + 1] = work.Iterate[k][N + 1];
         CheckFinite(work.New, S, 1, N + 1);
 

@@ -5,7 +5,6 @@
 
 #include "digital/digital_model.h"
 #include "digital/small_matrix.h"
-#include "model/platform.h"
 
 namespace quelm {
 
@@ -31,10 +30,10 @@ struct SolverWork {
 
 // Schemes without W + X = Y + Z reactions: replaces Conc for points 1..N (point 1 receives
 // the electrode-side concentrations).
-void SolveBlockTridiagonal(DigitalModel& model, SolverWork& work, MessageBox& messages);
+void SolveBlockTridiagonal(DigitalModel& model, SolverWork& work, SolverNotes& notes);
 
 // Schemes with W + X = Y + Z reactions: Newton iteration of at most 10 passes around the
 // linearised second-order terms; replaces Conc for points 0..N+1.
-void SolveNewtonChem2(DigitalModel& model, SolverWork& work, MessageBox& messages);
+void SolveNewtonChem2(DigitalModel& model, SolverWork& work, SolverNotes& notes);
 
 }  // namespace quelm

@@ -48,7 +48,7 @@ std::optional<std::string> ReadFields(std::istream& in, std::vector<double>& val
         std::string text = Trim(field);
         field.clear();
         if (values.size() == kMaxFields) {
-            failure = failure::kSubscript;
+            failure = FailureText(failure::kSubscript);
             return false;
         }
         try {

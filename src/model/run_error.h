@@ -11,10 +11,61 @@
 
 namespace quelm {
 
+// What went wrong, as a kind; the description shown to the user is built from it. The first
+// five are the arithmetic and index failures whose texts users have always seen between
+// "CV Error: " and "!"; the next name the numerical failures of the newer engines for what
+// they are; kDescribed carries a text of its own (a file's line, a menu item's name).
+enum class FailureKind {
+    kDivisionByZero,
+    kOverflow,
+    kInvalidArgument,
+    kSubscript,
+    kTypeMismatch,
+    kSingularMatrix,  // a linear system that cannot be factorised
+    kNoRoot,          // a root sought in an interval whose ends do not enclose it
+    kGridTooLarge,    // the grid a run needs exceeds the engine's limit
+    kStopped,         // the user asked the run to stop
+    kDescribed,
+};
+
+// The description of a failure kind (kDescribed has none of its own).
+inline const char* FailureText(FailureKind kind) {
+    switch (kind) {
+        case FailureKind::kDivisionByZero:
+            return "Division by zero";
+        case FailureKind::kOverflow:
+            return "Overflow";
+        case FailureKind::kInvalidArgument:
+            return "Invalid procedure call or argument";
+        case FailureKind::kSubscript:
+            return "Subscript out of range";
+        case FailureKind::kTypeMismatch:
+            return "Type mismatch";
+        case FailureKind::kSingularMatrix:
+            return "Singular matrix";
+        case FailureKind::kNoRoot:
+            return "No root in the search interval";
+        case FailureKind::kGridTooLarge:
+            return "Grid too large";
+        case FailureKind::kStopped:
+            return "Stopped by the user";
+        case FailureKind::kDescribed:
+            break;
+    }
+    return "";
+}
+
 class RunError : public std::runtime_error {
   public:
-    explicit RunError(const std::string& description) : std::runtime_error(description) {}
+    explicit RunError(FailureKind kind) : std::runtime_error(FailureText(kind)), kind_(kind) {}
+    // A failure described in its own words (kDescribed).
+    explicit RunError(const std::string& description)
+        : std::runtime_error(description), kind_(FailureKind::kDescribed) {}
+    FailureKind Kind() const { return kind_; }
     std::string Description() const { return what(); }
+
+  private:
+    FailureKind kind_;
 };
 
 // A run ended because the user asked it to stop (Progress::StopRequested). It is a RunError
@@ -22,7 +73,7 @@ class RunError : public std::runtime_error {
 // wants to say "stopped" instead of "failed" catches it first.
 class RunStopped : public RunError {
   public:
-    RunStopped() : RunError("Stopped by the user") {}
+    RunStopped() : RunError(FailureKind::kStopped) {}
 };
 
 // What an engine shows when its run failed: "<context> Error: <description>! Please try again
@@ -31,13 +82,16 @@ inline std::string TryAgainMessage(const std::string& context, const std::string
     return context + " Error: " + description + "! Please try again by other initial values.";
 }
 
-// The standard descriptions, so every engine names a failure the same way.
+// The kinds by their short names, as the engines raise them: RunError(failure::kOverflow).
 namespace failure {
-inline constexpr const char* kDivisionByZero = "Division by zero";
-inline constexpr const char* kOverflow = "Overflow";
-inline constexpr const char* kInvalidArgument = "Invalid procedure call or argument";
-inline constexpr const char* kSubscript = "Subscript out of range";
-inline constexpr const char* kTypeMismatch = "Type mismatch";
+inline constexpr FailureKind kDivisionByZero = FailureKind::kDivisionByZero;
+inline constexpr FailureKind kOverflow = FailureKind::kOverflow;
+inline constexpr FailureKind kInvalidArgument = FailureKind::kInvalidArgument;
+inline constexpr FailureKind kSubscript = FailureKind::kSubscript;
+inline constexpr FailureKind kTypeMismatch = FailureKind::kTypeMismatch;
+inline constexpr FailureKind kSingularMatrix = FailureKind::kSingularMatrix;
+inline constexpr FailureKind kNoRoot = FailureKind::kNoRoot;
+inline constexpr FailureKind kGridTooLarge = FailureKind::kGridTooLarge;
 }  // namespace failure
 
 // A non-finite result is an overflow (or an invalid operation that produced NaN).

@@ -101,11 +101,15 @@ void BuildProgramme(const ParameterSet& params, const MechanismTables& mech, Cur
 SimulationServices DigitalServices(MessageBox& messages) {
     SimulationServices services;
     services.messages = &messages;
-    services.simulateDigital = [&messages](const ParameterSet& p, const MechanismTables& m,
-                                           CurveStore& s) {
-        return RunDigitalSimulation(p, m, s, messages);
+    services.simulateDigital = [](const ParameterSet& p, const MechanismTables& m, CurveStore& s) {
+        return RunDigitalSimulation(p, m, s);
     };
     return services;
+}
+
+bool ShowOutcome(const DigitalOutcome& outcome, MessageBox& messages) {
+    for (const std::string& message : outcome.Messages()) messages.Show(message);
+    return !outcome.Refused();
 }
 
 }  // namespace quelm::digital_setup

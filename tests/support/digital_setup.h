@@ -42,4 +42,8 @@ void BuildProgramme(const ParameterSet& params, const MechanismTables& mech, Cur
 // (RunDigitalSimulation), failures shown in `messages`, which must outlive the services.
 SimulationServices DigitalServices(MessageBox& messages);
 
+// Shows a digital run's messages in `messages`, as the driver does; true unless the run was
+// refused (the driver's cue to go on).
+bool ShowOutcome(const DigitalOutcome& outcome, MessageBox& messages);
+
 }  // namespace quelm::digital_setup
