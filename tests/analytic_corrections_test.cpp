@@ -258,7 +258,7 @@ TEST(DigitalPath, CorrectionsOfTheClosedFormsAreSkipped) {
         return DigitalOutcome::RefusedWith({});
     };
     EXPECT_EQ(SimulateCurve(p, SimpleCharge(), *run.store, run.limits, services),
-              SimulationResult::kRefused);
+              SimulationStatus::kRefused);
     EXPECT_NEAR(run.Y(1), 1.1e-6, 1e-20);
     EXPECT_EQ(conversions, 1);
     EXPECT_TRUE(run.messages.shown.empty());

@@ -240,7 +240,7 @@ void BuildPotentialProgramme(const ParameterSet& params, CurveStore& store) {
     }
 }
 
-SimulationResult SimulateCurve(const ParameterSet& params, const MechanismTables& mech,
+SimulationStatus SimulateCurve(const ParameterSet& params, const MechanismTables& mech,
                                CurveStore& store, PlotLimits& limits,
                                const SimulationServices& services) {
     // A simulation that fails or is refused writes no curve, so it must not take a slot
@@ -266,7 +266,7 @@ SimulationResult SimulateCurve(const ParameterSet& params, const MechanismTables
         store.LastPoint = lastPoint;
     };
     bool wroteCurve = false;
-    SimulationResult result = SimulationResult::kSimulated;
+    SimulationStatus result = SimulationStatus::kSimulated;
     try {
         SelectCurveSlot(store, params.FitMode, services.overlap);
         CorrectionContext ctx;
@@ -282,7 +282,7 @@ SimulationResult SimulateCurve(const ParameterSet& params, const MechanismTables
         if (params.Digital) {
             if (!services.simulateDigital) {
                 restoreSlot();
-                return SimulationResult::kRefused;
+                return SimulationStatus::kRefused;
             }
             const DigitalOutcome outcome = services.simulateDigital(params, mech, store);
             if (services.messages != nullptr)
@@ -290,9 +290,9 @@ SimulationResult SimulateCurve(const ParameterSet& params, const MechanismTables
                     services.messages->Show(message);
             if (outcome.Refused()) {
                 restoreSlot();
-                return SimulationResult::kRefused;
+                return SimulationStatus::kRefused;
             }
-            if (outcome.Failed()) result = SimulationResult::kFailed;
+            if (outcome.Failed()) result = SimulationStatus::kFailed;
         } else {
             if (!params.CaseCode) throw RunError(failure::kInvalidArgument);
             AnalyticCurrents(params, mech.NCharge, *params.CaseCode, CurrentScale, store, ctx,
@@ -330,7 +330,7 @@ SimulationResult SimulateCurve(const ParameterSet& params, const MechanismTables
         if (!wroteCurve) restoreSlot();
         if (services.messages != nullptr)
             services.messages->Show(AnalyticalErrorMessage(e.Description()));
-        return SimulationResult::kFailed;
+        return SimulationStatus::kFailed;
     }
     return result;
 }

@@ -46,9 +46,9 @@ struct SimulationServices {
 // the reason shown (kRefused); or a failure shown (kFailed), after which the curve is written
 // when the failure was the digital engine's (its points before the failure stay) or the
 // output quantity's, and Y is as it was otherwise.
-enum class SimulationResult { kSimulated, kRefused, kFailed };
+enum class SimulationStatus { kSimulated, kRefused, kFailed };
 
-SimulationResult SimulateCurve(const ParameterSet& params, const MechanismTables& mech,
+SimulationStatus SimulateCurve(const ParameterSet& params, const MechanismTables& mech,
                                CurveStore& store, PlotLimits& limits,
                                const SimulationServices& services);
 
