@@ -90,9 +90,12 @@ void InvertDense(const double* A, double* Ainv, int n) {
 struct Factor {
     double tau = -1.0;
     // Diagonal: per [i][k] VW = V / pivot, R = tau U / pivot, P = tau L / pivot.
-    // Blocks: per [i] the S x S inverse pivot W and P = W tau L.
-    std::vector<double> W, R, P;
-    std::vector<double> base;  // node-0 matrix without the electrode terms (S x S)
+    // Blocks: per [i] the S x S inverse pivot W and P = W tau L. The arrays lie in the
+    // run's pool of factorisations.
+    double* W = nullptr;
+    double* R = nullptr;  // diagonal only
+    double* P = nullptr;
+    double* base = nullptr;  // node-0 matrix without the electrode terms (S x S)
 };
 
 class AccurateRun {
@@ -128,17 +131,18 @@ class AccurateRun {
     void BuildGrid(const CurveStore& store);
     void BuildOperator();
     void AllocateWork();
-    void SizeFactor(Factor& f) const;
+    std::size_t PerFactor() const;
+    void SizeFactor(Factor& f);
     const Factor& FactorFor(double tau);
     void Factorise(double tau, Factor& f, const double* chemBlocks);
     void ResetProfile();
     // One step of length dt ending at the applied potential Eapp.
     void Step(double dt, double Eapp);
     void SolveStep(const Factor& f, double b1, double b2, double Eapp);
-    template <int Fixed>
     void ForwardSweep(const Factor& f, double b1, double b2, double* qNext);
-    template <int Fixed>
     void BackSweep(const Factor& f);
+    void ForwardSweep2(const Factor& f, double b1, double b2, double* qNext);
+    void BackSweep2(const Factor& f);
     void SolveNewton(double tau, double Eapp);
     void SolveElectrode(const double* base, const double* rhs0, double tau, double Eapp);
     void Rates(double E, Rate* rates) const;
@@ -174,6 +178,8 @@ class AccurateRun {
     std::vector<double> L_, G_, U_;
 
     std::vector<Factor> factors_;
+    // The storage of every factorisation, reserved at the start so that no step allocates.
+    std::vector<double> pool_;
     std::size_t perArray_ = 0;
     int maxFactors_ = 0;
     int nextFactor_ = 0;
@@ -397,14 +403,29 @@ void AccurateRun::AllocateWork() {
                                 kFactorBudget / (3 * perArray_), 2,
                                 static_cast<std::size_t>(kMaxFactors)));
     factors_.reserve(static_cast<std::size_t>(maxFactors_));
+    // Reserved, not filled: only the pages of the factorisations a run makes are touched.
+    pool_.reserve(static_cast<std::size_t>(maxFactors_ + 1) * PerFactor());
     SizeFactor(scratch_);
 }
 
-void AccurateRun::SizeFactor(Factor& f) const {
-    f.W.assign(perArray_, 0.0);
-    f.R.assign(diagonal_ ? perArray_ : 0, 0.0);
-    f.P.assign(perArray_, 0.0);
-    f.base.assign(static_cast<std::size_t>(S_) * S_, 0.0);
+std::size_t AccurateRun::PerFactor() const {
+    return (diagonal_ ? 3 : 2) * perArray_ + static_cast<std::size_t>(S_) * S_;
+}
+
+// Takes the next factorisation's arrays from the pool; never reallocates it.
+void AccurateRun::SizeFactor(Factor& f) {
+    const std::size_t at = pool_.size();
+    pool_.resize(at + PerFactor(), 0.0);
+    double* next = pool_.data() + at;
+    f.W = next;
+    next += perArray_;
+    if (diagonal_) {
+        f.R = next;
+        next += perArray_;
+    }
+    f.P = next;
+    next += perArray_;
+    f.base = next;
 }
 
 const Factor& AccurateRun::FactorFor(double tau) {
@@ -436,7 +457,7 @@ const Factor& AccurateRun::FactorFor(double tau) {
 void AccurateRun::Factorise(double tau, Factor& f, const double* chemBlocks) {
     const int S = S_;
     f.tau = tau;
-    std::fill(f.base.begin(), f.base.end(), 0.0);
+    std::fill_n(f.base, S * S, 0.0);
     if (diagonal_) {
         for (int k = 0; k < S; ++k) {
             double pNext = 0.0;
@@ -599,14 +620,13 @@ void AccurateRun::SolveElectrode(const double* base, const double* rhs0, double 
     haveE_ = true;
 }
 
-// The sweeps of the schemes without chemistry; Fixed = S when known at compile time (0: S_).
-template <int Fixed>
+// The sweeps of the schemes without chemistry, for any number of species.
 void AccurateRun::ForwardSweep(const Factor& f, double b1, double b2, double* qNext) {
-    const int S = Fixed > 0 ? Fixed : S_;
+    const int S = S_;
     double carry[kMaxSpecies];
     for (int k = 0; k < S; ++k) carry[k] = qNext[k];
-    const double* W = f.W.data();
-    const double* R = f.R.data();
+    const double* W = f.W;
+    const double* R = f.R;
     const double* c = c_.data();
     const double* cp = cPrev_.data();
     double* q = q_.data();
@@ -620,12 +640,11 @@ void AccurateRun::ForwardSweep(const Factor& f, double b1, double b2, double* qN
     for (int k = 0; k < S; ++k) qNext[k] = carry[k];
 }
 
-template <int Fixed>
 void AccurateRun::BackSweep(const Factor& f) {
-    const int S = Fixed > 0 ? Fixed : S_;
+    const int S = S_;
     double prev[kMaxSpecies];
     for (int k = 0; k < S; ++k) prev[k] = cNew_[k];
-    const double* P = f.P.data();
+    const double* P = f.P;
     const double* q = q_.data();
     double* c = cNew_.data();
     for (int i = 1; i <= last_; ++i) {
@@ -634,6 +653,44 @@ void AccurateRun::BackSweep(const Factor& f) {
             prev[k] = P[at + k] * prev[k] + q[at + k];
             c[at + k] = prev[k];
         }
+    }
+}
+
+// The common one-couple scheme: the two recursions' running values in named locals, which
+// the compiler keeps in registers (an array of them it spills to the stack at every node,
+// behind the stores to q that it cannot prove apart from it). The same operations in the
+// same order as the general sweeps, so the curves are the same bit for bit.
+void AccurateRun::ForwardSweep2(const Factor& f, double b1, double b2, double* qNext) {
+    double carry0 = qNext[0];
+    double carry1 = qNext[1];
+    const double* __restrict W = f.W;
+    const double* __restrict R = f.R;
+    const double* __restrict c = c_.data();
+    const double* __restrict cp = cPrev_.data();
+    double* __restrict q = q_.data();
+    for (int i = last_; i >= 1; --i) {
+        const std::size_t at = static_cast<std::size_t>(i) * 2;
+        carry0 = W[at] * (b1 * c[at] - b2 * cp[at]) + R[at] * carry0;
+        carry1 = W[at + 1] * (b1 * c[at + 1] - b2 * cp[at + 1]) + R[at + 1] * carry1;
+        q[at] = carry0;
+        q[at + 1] = carry1;
+    }
+    qNext[0] = carry0;
+    qNext[1] = carry1;
+}
+
+void AccurateRun::BackSweep2(const Factor& f) {
+    double* __restrict c = cNew_.data();
+    double prev0 = c[0];
+    double prev1 = c[1];
+    const double* __restrict P = f.P;
+    const double* __restrict q = q_.data();
+    for (int i = 1; i <= last_; ++i) {
+        const std::size_t at = static_cast<std::size_t>(i) * 2;
+        prev0 = P[at] * prev0 + q[at];
+        prev1 = P[at + 1] * prev1 + q[at + 1];
+        c[at] = prev0;
+        c[at + 1] = prev1;
     }
 }
 
@@ -647,10 +704,9 @@ void AccurateRun::SolveStep(const Factor& f, double b1, double b2, double Eapp) 
         double qNext[kMaxSpecies];
         for (int k = 0; k < S; ++k) qNext[k] = closed_ ? 0.0 : bulk_[k];
         if (S == 2) {
-            // The common one-couple scheme, with the recursions in registers.
-            ForwardSweep<2>(f, b1, b2, qNext);
+            ForwardSweep2(f, b1, b2, qNext);
         } else {
-            ForwardSweep<0>(f, b1, b2, qNext);
+            ForwardSweep(f, b1, b2, qNext);
         }
         for (int k = 0; k < S; ++k)
             rhs0[k] = V_[0] * (b1 * c_[k] - b2 * cPrev_[k]) + tau * U_[k] * qNext[k];
@@ -675,14 +731,14 @@ void AccurateRun::SolveStep(const Factor& f, double b1, double b2, double Eapp) 
             rhs0[a] = rhs_[a] + tau * U_[a] * next;
         }
     }
-    SolveElectrode(f.base.data(), rhs0, tau, Eapp);
+    SolveElectrode(f.base, rhs0, tau, Eapp);
 
     // Back substitution outwards.
     if (diagonal_) {
         if (S == 2) {
-            BackSweep<2>(f);
+            BackSweep2(f);
         } else {
-            BackSweep<0>(f);
+            BackSweep(f);
         }
     } else {
         const int SS = S * S;
