@@ -50,10 +50,13 @@ void ApplyExperiment(ParameterSet& params, const CurveExperiment& e) {
     }
 }
 
-void SimulationObjective::WriteVector(ParameterSet& params, const ParamVector& p) const {
+// The tables are the caller's: a worker thread passes its copy's, since the program's own are
+// recompiled by the simulation running meanwhile on the calling thread.
+void SimulationObjective::WriteVector(ParameterSet& params, const MechanismTables& mech,
+                                      const ParamVector& p) const {
     // The experiment first: the initial state depends on its starting potential.
     if (experiment_) ApplyExperiment(params, *experiment_);
-    WriteFitVector(vector_, p, records_.mech, params);
+    WriteFitVector(vector_, p, mech, params);
 }
 
 void SimulationObjective::ReadCurve(const CurveStore& store, int m, CurveVector& y) {
@@ -61,7 +64,7 @@ void SimulationObjective::ReadCurve(const CurveStore& store, int m, CurveVector&
 }
 
 void SimulationObjective::SimulateParameters(const ParamVector& p, int m, CurveVector& y) {
-    WriteVector(records_.params, p);
+    WriteVector(records_.params, records_.mech, p);
     if (!vector_.followParameters) {
         program_(messages_);
         ReadCurve(records_.store, m, y);
@@ -127,7 +130,7 @@ bool SimulationObjective::RunParallel(std::span<const ParamVector> points, int m
         for (std::size_t j = next++; j < last; j = next++) {
             try {
                 RecordingMessageBox box;
-                WriteVector(copy.params, points[j]);
+                WriteVector(copy.params, copy.mech, points[j]);
                 private_(copy.params, copy.mech, *copy.store, copy.limits, box);
                 ReadCurve(*copy.store, m, curves[j]);
                 spoilt[j] = box.texts.empty() ? 0 : 1;
@@ -143,7 +146,7 @@ bool SimulationObjective::RunParallel(std::span<const ParamVector> points, int m
     if (!firstBatch) *snapshot_->store = records_.store;
     RecordingMessageBox lastBox;
     try {
-        WriteVector(records_.params, points[last]);
+        WriteVector(records_.params, records_.mech, points[last]);
         program_(lastBox);
         ReadCurve(records_.store, m, curves[last]);
         spoilt[last] = lastBox.texts.empty() ? 0 : 1;

@@ -86,7 +86,7 @@ class SimulationObjective : public FitModel {
   private:
     struct Copy;
 
-    void WriteVector(ParameterSet& params, const ParamVector& p) const;
+    void WriteVector(ParameterSet& params, const MechanismTables& mech, const ParamVector& p) const;
     static void ReadCurve(const CurveStore& store, int m, CurveVector& y);
     bool RunParallel(std::span<const ParamVector> points, int m, std::span<CurveVector> curves);
 
