@@ -10,8 +10,12 @@ namespace quelm {
 inline constexpr std::size_t kMaxFileNameBytes = 255;
 
 // Writes `content` into a new file in the folder of `path` and renames it into place, so a
-// cancelled, failing or interrupted write leaves an existing file as it was. A symbolic link
-// at `path` is kept: its target is replaced. Returns false on any failure, with the system's
+// cancelled, failing or interrupted write leaves an existing file as it was. The new file has
+// the old one's owner and group where the system permits it and its permission bits from the
+// moment it exists, and is flushed to the disk (fsync) before the rename. A symbolic link at
+// `path` is kept: its target is replaced; other hard links keep the old content. SIGTERM,
+// SIGINT and SIGHUP during the write stop it ("Interrupted system call"), remove the
+// temporary file and then take their course. Returns false on any failure, with the system's
 // reason in `reason` when given ("Permission denied", "No space left on device", "Is a
 // directory"); the temporary file is then removed.
 bool ReplaceFileContent(const std::string& path, const std::string& content,
