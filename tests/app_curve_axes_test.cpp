@@ -62,6 +62,7 @@ struct Fixture : TestProgram {
     Fixture() {
         state.formMech.CheckDigital.SetValue(false);
         state.formIns.ComboScan.SetListIndex(1);  // cycle
+        state.formOption.CheckLegend.SetValue(false);  // its swatches are squares too
     }
     ~Fixture() { std::remove(csv.c_str()); }
     Fixture(const Fixture&) = delete;

@@ -21,6 +21,12 @@ namespace {
 using Kind = DrawCall::Kind;
 using Lines = std::vector<std::string>;
 
+bool HasText(const RecordingSurface& plot, const std::string& text) {
+    for (const PlacedText& t : plot.Texts())
+        if (t.text == text) return true;
+    return false;
+}
+
 class ScriptedClock : public Clock {
   public:
     std::deque<double> readings;
@@ -80,9 +86,9 @@ TEST(Commands, CurveMenusOpenWithTheFirstSimulation) {
     EXPECT_EQ(p.plot.Drawings(), 1);
     EXPECT_DOUBLE_EQ(*p.s.params.ElapsedTime, 1.25);
     EXPECT_TRUE(p.messages.messages.empty()) << p.messages.messages.front();
-    // The plot shows the simulated curve: rounded to its decade, reversed x axis.
-    EXPECT_DOUBLE_EQ(p.s.formOption.Limits.Ymax, 2e-5);
-    EXPECT_EQ(p.plot.Texts().at(0).text, "I /A  1E-5");
+    // The plot shows the simulated curve: its y axis ends on a tick, in µA.
+    EXPECT_DOUBLE_EQ(p.s.formOption.Limits.Ymax, 1e-5);
+    EXPECT_TRUE(HasText(p.plot, "I /µA"));
 }
 
 TEST(Commands, ScriptOfScalingNextCurveAndTime) {
@@ -232,8 +238,9 @@ TEST(Commands, ScriptOnTheStartUpSimulation) {
     EXPECT_GT(peak, 1e-7);  // a reduction current flows
     EXPECT_TRUE(s.menuBar.Available("mnuNextCurve"));
     EXPECT_EQ(plot.Drawings(), 3);
-    const double decade = std::pow(10.0, std::floor(std::log10(peak)));
-    EXPECT_EQ(plot.Texts().at(0).text, "I /A  " + FormatNumber(decade, "0E-0"));
+    // The y axis in the unit that keeps the peak at 1 to 999.
+    const char* unit = peak >= 1e-6 ? "I /µA" : "I /nA";
+    EXPECT_TRUE(HasText(plot, unit)) << unit;
 
     const auto y = store.Y;
     for (const char* item : {"mnuMinusY", "mnuMinusY", "mnu01X"}) ASSERT_TRUE(s.RunCommand(item));
@@ -347,7 +354,7 @@ TEST_F(CommandFiles, ExportPlotWritesTheDrawingAsSvg) {
     std::string svg = Read(Path("plot.svg"));
     EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
     EXPECT_NE(svg.find("width=\"900\" height=\"500\""), std::string::npos);
-    EXPECT_NE(svg.find(">I /A  1E-5</text>"), std::string::npos);
+    EXPECT_NE(svg.find(">I /µA</text>"), std::string::npos);
     EXPECT_NE(svg.find(">E /V</text>"), std::string::npos);
     EXPECT_EQ(p.files.filters.back(), "svg|*.svg|png|*.png|all|*.*");
 

@@ -31,8 +31,10 @@ std::unique_ptr<CurveStore> Store(int n, double x0, double x1, int curves, F y) 
     return s;
 }
 
+// The earlier layout, whose ticks and margins these cases pin down.
 struct Plot {
     FormOption options;
+    Plot() { options.CheckLayout.SetValue(true); }
     RecordingSurface surface;
     Messages messages;
     PlotFrame frame;

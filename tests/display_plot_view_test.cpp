@@ -36,6 +36,7 @@ std::unique_ptr<CurveStore> Store() {
 struct Window {
     std::unique_ptr<CurveStore> store = Store();
     FormOption options;
+    Window() { options.CheckLayout.SetValue(true); }  // the earlier layout's margins and ticks
     RecordingSurface surface;
     Messages messages;
     PlotView view;

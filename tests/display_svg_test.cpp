@@ -77,6 +77,7 @@ std::string PlotSvg(int points, const DataRange* zoom = nullptr) {
     options.SelectLineStyle(2, 1);  // dots
     options.SelectLineStyle(3, 2);  // squares
     options.CheckGrid.SetValue(true);
+    options.CheckLegend.SetValue(false);  // its swatches are paths of their own
     SvgSurface svg(800, 450);
     NoMessages messages;
     EXPECT_TRUE(PlotCurves(store, options, svg, messages, zoom).complete);

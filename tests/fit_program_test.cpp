@@ -208,7 +208,9 @@ TEST(FitProgram, EveryFitLeavesItsResidualForThePlotAndAChangedCurveTakesItAway)
         EXPECT_TRUE(store.FitResidual.empty()) << round.change;
     }
 
-    // The plot draws it in a strip below its curves; without it the plot is as it was.
+    // The plot draws it in a strip below its curves; without it the plot is as it was (the
+    // earlier layout's strip, by the shares of its ranges).
+    s.formOption.CheckLayout.SetValue(true);
     measureThenStart();
     ASSERT_TRUE(s.RunCommand("mnuManualFit"));
     RecordingSurface withFit, withoutFit;

@@ -6,7 +6,6 @@
 
 #include "app/program_state.h"
 #include "display/plot_curves.h"
-#include "display/plot_legend.h"
 #include "display/svg_surface.h"
 #include "files/safe_file.h"
 
@@ -34,11 +33,7 @@ PlotExport ExportPlot(ProgramState& state, const std::string& path, std::string*
         }
         content = std::move(*png);
     } else {
-        std::vector<SvgSurface::LegendEntry> legend;
-        for (int c = 1; c <= state.store->CurveCount; ++c)
-            if (!state.store->Info(c).Hidden) legend.push_back({c, CurveLegend(*state.store, c)});
-        svg.Legend(legend);
-        content = svg.Svg();
+        content = svg.Svg();  // the legend is the renderer's, as in the window
     }
     return ReplaceFileContent(path, content, reason) ? PlotExport::kWritten
                                                      : PlotExport::kWriteFailed;

@@ -41,6 +41,11 @@ FormControls ControlsOf(FormOption& form) {
           std::pair{"Label4", &form.Label4}, std::pair{"Label5", &form.Label5}})
         table.AddLabel(name, kNoIndex, *label, false);
     table.AddCombo("ComboY", kNoIndex, form.ComboY);
+    table.AddCheck("CheckXlog", kNoIndex, form.CheckXlog);
+    table.AddCheck("CheckYlog", kNoIndex, form.CheckYlog);
+    table.AddCheck("CheckLegend", kNoIndex, form.CheckLegend);
+    table.AddCheck("CheckLayout", kNoIndex, form.CheckLayout);
+    table.AddCombo("ComboUnit", kNoIndex, form.ComboUnit);
     // A session keeps each curve's group; the buttons, one control array per style, follow.
     for (int c = 0; c < FormOption::kStyledCurves; ++c)
         table.AddOptionGroup("Linestyle", c, form.LinestyleGroup(c));

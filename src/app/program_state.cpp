@@ -94,9 +94,20 @@ ProgramState::ProgramState(Platform given)
 }
 
 PlotFrame ProgramState::DrawPlotOn(DrawingSurface& surface) {
+    formOption.Area = EngineArea(params);
+    // A zoom belongs to the axes it was made on: switching a log axis or the density on
+    // draws the whole plot again.
+    const PlotSettings next = formOption.Settings();
+    const PlotView::Axes& shown = plotView.AxesShown();
+    if ((next.XLog != shown.xLog || next.YLog != shown.yLog ||
+         (next.YUnit == CurrentUnit::kDensity) != (shown.ySymbol == "j")) &&
+        plotView.Zoom())
+        plotView.Reset();
     const std::optional<DataRange>& zoom = plotView.Zoom();
     PlotFrame frame =
         PlotCurves(*store, formOption, surface, *platform.messages, zoom ? &*zoom : nullptr);
+    plotView.SetAxes({!formOption.CheckLayout.Value(), frame.XLog, frame.YLog, frame.YDivisor,
+                      frame.YFactor, frame.YSymbol, frame.YUnit});
     if (frame.ranged)
         plotView.SetMapping(frame.Left, frame.Top, frame.Right, frame.Bottom, frame.Shown,
                             frame.Own);

@@ -12,8 +12,9 @@ namespace quelm {
 
 FormOption::FormOption() : FormModel("Option") {
     for (Control* c : std::initializer_list<Control*>{
-             &CheckGrid, &overlap, &CheckXdir, &Xauto, &Yauto, &XminText, &XmaxText, &YminText,
-             &YmaxText, &Label2, &Label3, &Label4, &Label5, &axis, &ComboY, &cmdOK})
+             &CheckGrid, &overlap,   &CheckXdir, &Xauto,       &Yauto,       &XminText,  &XmaxText,
+             &YminText,  &YmaxText,  &Label2,    &Label3,      &Label4,      &Label5,    &axis,
+             &ComboY,    &CheckXlog, &CheckYlog, &CheckLegend, &CheckLayout, &ComboUnit, &cmdOK})
         c->Attach(this);
     for (auto* array : {&Frame1, &Linestyle}) array->Attach(this);
     for (auto* array : {&linestyle1, &linestyle2, &linestyle3}) array->Attach(this);
@@ -43,6 +44,16 @@ FormOption::FormOption() : FormModel("Option") {
     label(Label5, "Y max", "maxinum Y value");
     axis.SetCaption("Axis");
     ComboY.SetItems({"current I", "resistance R", "conductance Cond", "surface concentration C"});
+    check(CheckXlog, "log X", "logarithmic X axis (positive values only)", false);
+    check(CheckYlog, "log Y", "logarithmic Y axis of the magnitude |Y|", false);
+    check(CheckLegend, "Legend", "the legend with each curve's number and origin", true);
+    check(CheckLayout, "earlier layout",
+          "the plot as the earlier versions drew it: x ticks every 0.1 V, y in decades, no legend",
+          false);
+    // The current's unit; the density divides by the electrode's area (Instrument dialog).
+    ComboUnit.SetItems({"auto", "A", "mA", "µA", "nA", "current density"});
+    ComboUnit.SetToolTip("unit of the current axis");
+    ComboUnit.SetListIndex(0);
     for (int c = 0; c < kStyledCurves; ++c) {
         Frame1(c).SetCaption("Curve " + std::to_string(c + 1));
         Linestyle(c).SetCaption("Line style");
@@ -126,6 +137,13 @@ PlotSettings FormOption::Settings() const {
     settings.Limits = Limits;
     settings.YQuantity = ComboY.Text();
     settings.LineStyle = LineStyle;
+    settings.EarlierLayout = CheckLayout.Value();
+    settings.XLog = CheckXlog.Value();
+    settings.YLog = CheckYlog.Value();
+    settings.Legend = CheckLegend.Value();
+    const int unit = ComboUnit.ListIndex();
+    settings.YUnit = unit >= 0 && unit <= 5 ? static_cast<CurrentUnit>(unit) : CurrentUnit::kAuto;
+    settings.Area = Area;
     return settings;
 }
 

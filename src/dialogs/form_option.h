@@ -37,6 +37,9 @@ class FormOption : public FormModel {
     Label Label2, Label3, Label4, Label5;
     Frame axis;
     ComboBox ComboY;
+    // The plot's layout: log axes, the current's unit, the legend, and the earlier layout.
+    CheckBox CheckXlog, CheckYlog, CheckLegend, CheckLayout;
+    ComboBox ComboUnit;
     ControlArray<Frame, 0, kStyledCurves - 1> Frame1;     // "Curve 1" .. "Curve 5"
     ControlArray<Frame, 0, kStyledCurves - 1> Linestyle;  // "Line style" inside each
     ControlArray<OptionButton, 0, kStyledCurves - 1> linestyle1, linestyle2, linestyle3;
@@ -53,6 +56,9 @@ class FormOption : public FormModel {
     bool Overlap = false;
     PlotLimits Limits;
     Table1<CurveStyle, 6> LineStyle{};  // per curve; entry 6 stays kNone (not drawn)
+
+    // The electrode's area in cm2 for a current density; the program sets it before a drawing.
+    double Area = 0.0;
 
     // Redraw behind "OK": the output-quantity conversion, then the plot. Set by the program.
     std::function<void()> ShowCurves;

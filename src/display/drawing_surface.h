@@ -57,6 +57,16 @@ class DrawingSurface {
     // Writes one line of text with its top-left corner at the text position.
     virtual void Text(const std::string& text) = 0;
 
+    // A framed box with a white inside, drawn over what is below it (the legend's).
+    virtual void Box(double x1, double y1, double x2, double y2) { Rectangle(x1, y1, x2, y2); }
+
+    // What the layout measures: the drawing's size in logical pixels and a line of text's
+    // width and height in them. A surface without a font estimates them from the characters.
+    virtual double PixelWidth() const { return 640.0; }
+    virtual double PixelHeight() const { return 480.0; }
+    virtual double TextWidth(const std::string& text) const;
+    virtual double TextHeight() const { return 15.0; }
+
     // One printed line, its items joined as in the Result window.
     void Print(const std::vector<PrintItem>& items) { Text(FormatPrintLine(items)); }
 };

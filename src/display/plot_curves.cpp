@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "display/fit_residual.h"
+#include "display/plot_layout.h"
 #include "model/number_text.h"
 #include "model/run_error.h"
 
@@ -333,6 +334,7 @@ std::string YTitle(const std::string& quantity) {
 
 PlotFrame PlotCurves(const CurveStore& store, const PlotSettings& settings,
                      DrawingSurface& surface, MessageBox& messages, const DataRange* zoom) {
+    if (!settings.EarlierLayout) return DrawMeasuredPlot(store, settings, surface, messages, zoom);
     PlotFrame frame;
     surface.Show();
     surface.Clear();

@@ -2,6 +2,8 @@
 // surface, with axis ranges chosen automatically or taken from the plot settings.
 #pragma once
 
+#include <string>
+
 #include "display/drawing_surface.h"
 #include "display/plot_settings.h"
 #include "display/plot_view.h"
@@ -14,6 +16,15 @@ namespace quelm {
 // Shown (with the failure's description) when the plot's ranges cannot be computed, e.g. for
 // limits of ±1E+308 whose difference lies beyond the range of numbers.
 inline constexpr const char* kPlotRangeError = "Plot Error: the plot range cannot be drawn: ";
+
+// A rectangle in logical pixels (x right, y down from the drawing's top-left corner).
+struct PixelRect {
+    double left = 0.0, top = 0.0, right = 0.0, bottom = 0.0;
+    bool Empty() const { return !(right > left) || !(bottom > top); }
+    bool Contains(double x, double y) const {
+        return x >= left && x <= right && y >= top && y <= bottom;
+    }
+};
 
 struct PlotFrame {
     bool ranged = false;    // the ranges were valid and the coordinate system was set
@@ -31,6 +42,16 @@ struct PlotFrame {
     // The plot limits after the drawing: the settings' limits with the automatic axes'
     // ranges written in (as far as the drawing got).
     PlotLimits Limits;
+    // The measured layout's (display/plot_layout.h; the earlier layout leaves the defaults):
+    // the log axes, the y divisor, factor and unit of the labels, the frame's and the
+    // legend's pixel rectangles (an empty legend: none drawn), the curve points the legend
+    // covers and whether it stands outside the frame.
+    bool XLog = false, YLog = false;
+    double YDivisor = 1.0, YFactor = 1.0;
+    std::string YSymbol = "y", YUnit;
+    PixelRect FramePixels, LegendPixels;
+    int LegendHides = 0;
+    bool LegendOutside = false;
 };
 
 // Redraws the plot of curves 1..CurveCount over FirstPoint..LastPoint with the given settings,

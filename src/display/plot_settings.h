@@ -13,6 +13,10 @@ namespace quelm {
 // 2 "oooooo", 3 "______"); kNone draws nothing (the sixth curve has no control).
 enum class CurveStyle { kNone = 0, kDots = 1, kSquares = 2, kLine = 3 };
 
+// The unit the y axis of a current is drawn in: chosen by the largest value shown, one of A,
+// mA, µA and nA, or the current density over the electrode's area (PlotSettings::Area).
+enum class CurrentUnit { kAuto = 0, kA = 1, kMilli = 2, kMicro = 3, kNano = 4, kDensity = 5 };
+
 struct PlotSettings {
     bool Grid = false;
     bool XAuto = true;      // the x range from the curves; else Limits.Xmin..Xmax
@@ -21,6 +25,15 @@ struct PlotSettings {
     PlotLimits Limits;      // the limits of a hand-scaled axis
     std::string YQuantity = "current I";  // the y quantity, as the Option dialog names it
     Table1<CurveStyle, 6> LineStyle{};    // per curve; entry 6 stays kNone (not drawn)
+    // The layout of the earlier versions: x ticks every tenth of a volt from Xmin, y labels
+    // in units of the decade, margins as shares of the ranges, no legend. Otherwise the
+    // layout is measured in pixels (display/plot_layout.h).
+    bool EarlierLayout = false;
+    bool XLog = false;  // log10 axes (|y| for the y axis); not with the earlier layout
+    bool YLog = false;
+    CurrentUnit YUnit = CurrentUnit::kAuto;  // for the y quantity "current I"
+    double Area = 0.0;   // cm2, the electrode's area for a current density; 0 when unknown
+    bool Legend = true;  // the legend with each curve's number and origin
 };
 
 }  // namespace quelm

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 namespace quelm {
 namespace {
@@ -94,6 +95,43 @@ bool PlotView::Pan(double dx, double dy) {
     const double ex = dx / width_ * (right_ - left_);
     const double ey = dy / height_ * (bottom_ - top_);
     return Accept({old.xmin - ex, old.xmax - ex, old.ymin - ey, old.ymax - ey});
+}
+
+bool PlotView::SetAxes(const Axes& axes) {
+    const bool dropped = zoom_ && (axes.xLog != axes_.xLog || axes.yLog != axes_.yLog ||
+                                   axes.yDivisor != axes_.yDivisor);
+    if (dropped) zoom_.reset();
+    axes_ = axes;
+    return dropped;
+}
+
+PlotPoint PlotView::ValueAt(PlotPoint pixels) const {
+    PlotPoint p = ToData(pixels);
+    if (axes_.xLog) p.x = std::pow(10.0, p.x);
+    if (axes_.yLog) p.y = std::pow(10.0, p.y);
+    p.y *= axes_.yDivisor;
+    return p;
+}
+
+std::string PlotView::Readout(PlotPoint pixels, const std::string& quantity) const {
+    const PlotPoint data = ToData(pixels);
+    const double voltsPerPixel = std::fabs(ToData({pixels.x + 1.0, 0.0}).x - data.x);
+    if (!axes_.measured) return ReadoutText(data, voltsPerPixel, quantity);
+    const PlotPoint v = ValueAt(pixels);
+    int decimals = 3;
+    if (axes_.xLog) {
+        decimals = std::clamp(static_cast<int>(std::ceil(-std::log10(
+                                  std::fabs(v.x * (std::pow(10.0, voltsPerPixel) - 1.0))))),
+                              0, 9);
+    } else if (std::isfinite(voltsPerPixel) && voltsPerPixel > 0.0) {
+        decimals = std::clamp(static_cast<int>(std::ceil(-std::log10(voltsPerPixel))), 0, 9);
+    }
+    const double shown = v.y / axes_.yDivisor / axes_.yFactor;
+    char number[64];
+    std::snprintf(number, sizeof number, "%.4g", shown == 0.0 ? 0.0 : shown);
+    std::string text = "E = " + Fixed(v.x, decimals) + " V   " + axes_.ySymbol + " = " + number;
+    if (!axes_.yUnit.empty()) text += " " + axes_.yUnit;
+    return text;
 }
 
 std::string ReadoutText(PlotPoint data, double volts_per_pixel, const std::string& quantity) {

@@ -65,8 +65,26 @@ class PlotView {
     bool ZoomAbout(PlotPoint at, double notches);
     bool Pan(double dx, double dy);
 
+    // The axes of the last drawing in the measured layout: log axes, the y divisor (a
+    // current density's area), the factor and unit of the labels. A change of the log axes
+    // makes the zoom meaningless: SetAxes drops it and says so.
+    struct Axes {
+        bool measured = false;  // false: the earlier layout, plain values
+        bool xLog = false, yLog = false;
+        double yDivisor = 1.0, yFactor = 1.0;
+        std::string ySymbol, yUnit;
+    };
+    bool SetAxes(const Axes& axes);
+    const Axes& AxesShown() const { return axes_; }
+    // The data point (E in V, y in the quantity's own unit) under a pixel position, through
+    // the log axes and the divisor; the readout of it in the axis' unit ("E = 0.123 V
+    // I = 1.234 µA").
+    PlotPoint ValueAt(PlotPoint pixels) const;
+    std::string Readout(PlotPoint pixels, const std::string& quantity) const;
+
   private:
     bool Accept(const DataRange& range);
+    Axes axes_;
 
     int width_ = 640;
     int height_ = 480;

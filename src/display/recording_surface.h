@@ -41,6 +41,13 @@ class RecordingSurface : public DrawingSurface {
     void Rectangle(double x1, double y1, double x2, double y2) override;
     void MoveTo(double x, double y) override;
     void Text(const std::string& text) override;
+    // The size the layout is measured for (640 x 480 unless set).
+    void SetPixelSize(double width, double height) {
+        width_ = width;
+        height_ = height;
+    }
+    double PixelWidth() const override { return width_; }
+    double PixelHeight() const override { return height_; }
 
     // The calls since the last Clear, that Clear first.
     const std::vector<DrawCall>& Calls() const { return calls_; }
@@ -61,6 +68,7 @@ class RecordingSurface : public DrawingSurface {
     double textX_ = 0.0;
     double textY_ = 0.0;
     int drawings_ = 0;
+    double width_ = 640.0, height_ = 480.0;
 };
 
 }  // namespace quelm

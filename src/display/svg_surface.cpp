@@ -192,6 +192,25 @@ void SvgSurface::Text(const std::string& text) {
                         Escape(text) + "</text>");
 }
 
+void SvgSurface::Box(double x1, double y1, double x2, double y2) {
+    EndPath();
+    const double a = Px(x1), b = Px(x2), c = Py(y1), d = Py(y2);
+    Add("<rect x=\"" + Num(std::min(a, b)) + "\" y=\"" + Num(std::min(c, d)) + "\" width=\"" +
+        Num(std::fabs(b - a)) + "\" height=\"" + Num(std::fabs(d - c)) +
+        "\" fill=\"white\" stroke=\"#a0a0a0\" stroke-width=\"1\"/>");
+}
+
+double SvgSurface::TextWidth(const std::string& text) const {
+    double chars = 0.0;
+    for (unsigned char c : text)
+        if ((c & 0xC0) != 0x80) chars += 1.0;
+    return 0.62 * kFontSize * chars;
+}
+
+double SvgSurface::TextHeight() const {
+    return 1.3 * kFontSize;
+}
+
 void SvgSurface::Legend(const std::vector<LegendEntry>& entries) {
     legend_.clear();
     if (entries.empty()) return;

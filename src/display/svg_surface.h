@@ -26,6 +26,12 @@ class SvgSurface : public DrawingSurface {
     void Rectangle(double x1, double y1, double x2, double y2) override;
     void MoveTo(double x, double y) override;
     void Text(const std::string& text) override;
+    void Box(double x1, double y1, double x2, double y2) override;
+    double PixelWidth() const override { return width_; }
+    double PixelHeight() const override { return height_; }
+    // A viewer's sans-serif at 12 pixels: about 0.62 em a character, a line of 1.3 em.
+    double TextWidth(const std::string& text) const override;
+    double TextHeight() const override;
 
     // A legend box at the top right, one line per entry: a sample of the curve's colour and
     // its text (the plot window's legend, drawn over the plot).

@@ -46,6 +46,11 @@ void FormPlot::mousePressEvent(QMouseEvent* event) {
 void FormPlot::mouseMoveEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     emit cursorMoved(event->position());
+    const std::optional<QPointF> before = crosshair_;
+    crosshair_.reset();
+    if (frame_.contains(event->position()) && view_ && view_->Mapped())
+        crosshair_ = event->position();
+    if (before || crosshair_) update();
     if (drag_ == Drag::kZoom) {
         if (!band_) band_ = new QRubberBand(QRubberBand::Rectangle, this);
         band_->setGeometry(QRect(dragStart_, at).normalized());
@@ -86,6 +91,8 @@ void FormPlot::wheelEvent(QWheelEvent* event) {
 
 void FormPlot::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
+    crosshair_.reset();
+    update();
     emit cursorLeft();
 }
 
@@ -115,27 +122,28 @@ void FormPlot::paintEvent(QPaintEvent* event) {
         QTimer::singleShot(0, this, [this] {
             if (stale_) emit redrawRequested();
         });
-    if (legend_.empty()) return;
+    if (!crosshair_ || !readout_ || drag_ != Drag::kNone) return;
+    // The crosshair over the image, and its readout in a box that stays inside the frame.
+    const QPointF at = *crosshair_;
+    const QString text = CrosshairText();
+    if (text.isEmpty()) return;
+    painter.setPen(QPen(QColor(0x60, 0x60, 0x60), 0, Qt::DotLine));
+    painter.drawLine(QPointF(frame_.left(), at.y()), QPointF(frame_.right(), at.y()));
+    painter.drawLine(QPointF(at.x(), frame_.top()), QPointF(at.x(), frame_.bottom()));
     const QFontMetrics metrics(font());
-    int width = 0;
-    for (const LegendLine& line : legend_)
-        width = std::max(width, metrics.horizontalAdvance(line.text));
-    const int sample = 24, pad = 6, lineHeight = metrics.height();
-    const QRect box(this->width() - width - sample - 3 * pad - 8, 8, width + sample + 3 * pad,
-                    static_cast<int>(legend_.size()) * lineHeight + 2 * pad);
-    painter.setRenderHint(QPainter::Antialiasing);
+    QRectF box(0, 0, metrics.horizontalAdvance(text) + 8, metrics.height() + 4);
+    box.moveTopLeft(at + QPointF(10, 10));
+    if (box.right() > frame_.right()) box.moveRight(at.x() - 10);
+    if (box.bottom() > frame_.bottom()) box.moveBottom(at.y() - 10);
     painter.setPen(QColor(0xA0, 0xA0, 0xA0));
-    painter.setBrush(QColor(255, 255, 255, 230));
+    painter.setBrush(QColor(255, 255, 255, 235));
     painter.drawRect(box);
-    int y = box.top() + pad;
-    for (const LegendLine& line : legend_) {
-        painter.setPen(QPen(line.colour, 2.0));
-        painter.drawLine(box.left() + pad, y + lineHeight / 2, box.left() + pad + sample,
-                         y + lineHeight / 2);
-        painter.setPen(Qt::black);
-        painter.drawText(QPoint(box.left() + 2 * pad + sample, y + metrics.ascent()), line.text);
-        y += lineHeight;
-    }
+    painter.setPen(Qt::black);
+    painter.drawText(box, Qt::AlignCenter, text);
+}
+
+QString FormPlot::CrosshairText() const {
+    return crosshair_ && readout_ ? readout_(*crosshair_) : QString();
 }
 
 void FormPlot::resizeEvent(QResizeEvent* event) {

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QRubberBand;
@@ -41,13 +42,22 @@ class FormPlot : public QWidget {
     // The image was made new (a resize) and nothing has been drawn into it since.
     bool Stale() const { return stale_; }
 
-    // The legend over the plot's top right corner: one line per curve in its colour.
+    // What the legend drawn into the image shows: one line per curve in its colour.
     struct LegendLine {
         QColor colour;
         QString text;
     };
     void SetLegend(std::vector<LegendLine> lines);
     const std::vector<LegendLine>& Legend() const { return legend_; }
+
+    // The frame of the last drawing (logical pixels): a crosshair follows the pointer inside
+    // it, with the readout of `readout` beside it (empty: no crosshair).
+    void SetFrame(const QRectF& frame) { frame_ = frame; }
+    const QRectF& Frame() const { return frame_; }
+    void SetReadout(std::function<QString(QPointF)> readout) { readout_ = std::move(readout); }
+    // Where the crosshair stands; none when the pointer is outside the frame.
+    std::optional<QPointF> Crosshair() const { return crosshair_; }
+    QString CrosshairText() const;
 
     // The view the mouse changes (kept sized like the window); `allowed` says whether it may
     // change now (not while a run owns the curves).
@@ -77,6 +87,9 @@ class FormPlot : public QWidget {
 
     QImage image_;
     std::vector<LegendLine> legend_;
+    QRectF frame_;
+    std::function<QString(QPointF)> readout_;
+    std::optional<QPointF> crosshair_;
     bool stale_ = false;
     PlotView* view_ = nullptr;
     std::function<bool()> allowed_;

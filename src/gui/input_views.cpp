@@ -426,6 +426,10 @@ FormOptionView::FormOptionView(FormOption& model, QWidget* parent)
     checks->addWidget(AddCheck(model.CheckXdir, "CheckXdir"));
     checks->addWidget(AddCheck(model.Xauto, "Xauto"));
     checks->addWidget(AddCheck(model.Yauto, "Yauto"));
+    checks->addWidget(AddCheck(model.CheckXlog, "CheckXlog"));
+    checks->addWidget(AddCheck(model.CheckYlog, "CheckYlog"));
+    checks->addWidget(AddCheck(model.CheckLegend, "CheckLegend"));
+    checks->addWidget(AddCheck(model.CheckLayout, "CheckLayout"));
     checks->addStretch();
 
     auto* limits = new QGridLayout;
@@ -448,6 +452,7 @@ FormOptionView::FormOptionView(FormOption& model, QWidget* parent)
     QGroupBox* axis = AddFrame(model.axis, "axis");
     auto* axisLayout = new QVBoxLayout(axis);
     axisLayout->addWidget(AddList(model.ComboY, "ComboY"));
+    axisLayout->addWidget(AddList(model.ComboUnit, "ComboUnit"));
     axisLayout->addStretch();
     upper->addWidget(axis);
 

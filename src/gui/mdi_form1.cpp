@@ -143,12 +143,13 @@ MDIForm1::MDIForm1(ProgramState& state, QWidget* parent)
     });
     connect(plot_, &FormPlot::cursorMoved, this, [this](QPointF at) {
         if (run_->Running() || !state_.plotView.Mapped()) return;
-        const PlotView& view = state_.plotView;
-        const PlotPoint point = view.ToData({at.x(), at.y()});
-        const double voltsPerPixel =
-            std::fabs(view.ToData({1.0, 0.0}).x - view.ToData({0.0, 0.0}).x);
         status_->setText(QString::fromStdString(
-            ReadoutText(point, voltsPerPixel, state_.formOption.ComboY.Text())));
+            state_.plotView.Readout({at.x(), at.y()}, state_.formOption.ComboY.Text())));
+    });
+    plot_->SetReadout([this](QPointF at) {
+        if (run_->Running() || !state_.plotView.Mapped()) return QString();
+        return QString::fromStdString(
+            state_.plotView.Readout({at.x(), at.y()}, state_.formOption.ComboY.Text()));
     });
     connect(plot_, &FormPlot::cursorLeft, this, [this] {
         if (!run_->Running()) status_->setText(runStatus_);
@@ -306,13 +307,19 @@ void MDIForm1::RefreshAll() {
 
 void MDIForm1::DrawPlot() {
     plotted_ = true;
-    state_.DrawPlotOn(*surface_);
+    const PlotFrame frame = state_.DrawPlotOn(*surface_);
     surface_->Finish();
+    // The renderer drew the legend into the image; the window keeps what it shows.
     std::vector<FormPlot::LegendLine> legend;
-    for (int c = 1; c <= state_.store->CurveCount; ++c)
-        if (!state_.store->Info(c).Hidden)
-            legend.push_back({CurveColor(c), QString::fromStdString(CurveLegend(*state_.store, c))});
+    if (!frame.LegendPixels.Empty())
+        for (int c = 1; c <= state_.store->CurveCount; ++c)
+            if (!state_.store->Info(c).Hidden &&
+                state_.formOption.LineStyle(c) != CurveStyle::kNone)
+                legend.push_back(
+                    {CurveColor(c), QString::fromStdString(CurveLegend(*state_.store, c))});
     plot_->SetLegend(std::move(legend));
+    plot_->SetFrame(QRectF(QPointF(frame.FramePixels.left, frame.FramePixels.top),
+                           QPointF(frame.FramePixels.right, frame.FramePixels.bottom)));
 }
 
 void MDIForm1::ShowPlot() {

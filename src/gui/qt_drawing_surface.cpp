@@ -141,6 +141,33 @@ void QtDrawingSurface::Text(const std::string& text) {
     textPosition_ = QPointF(0.0, textPosition_.y() + metrics.height());
 }
 
+void QtDrawingSurface::Box(double x1, double y1, double x2, double y2) {
+    QPainter& painter = Painter();
+    const QRectF box = QRectF(ToPixels(x1, y1), ToPixels(x2, y2)).normalized();
+    painter.fillRect(box, Qt::white);
+    const QPen pen = painter.pen();
+    painter.setPen(QPen(QColor(0xA0, 0xA0, 0xA0), 0));
+    painter.drawRect(box);
+    painter.setPen(pen);
+}
+
+double QtDrawingSurface::PixelWidth() const {
+    return LogicalSize(image_()).width();
+}
+
+double QtDrawingSurface::PixelHeight() const {
+    return LogicalSize(image_()).height();
+}
+
+// The font the painter draws with, measured on the image it draws into.
+double QtDrawingSurface::TextWidth(const std::string& text) const {
+    return QFontMetricsF(QFont(), &image_()).horizontalAdvance(QString::fromStdString(text));
+}
+
+double QtDrawingSurface::TextHeight() const {
+    return QFontMetricsF(QFont(), &image_()).height();
+}
+
 void QtDrawingSurface::Finish() {
     if (painter_.isActive()) painter_.end();
     if (present_) present_();

@@ -35,6 +35,11 @@ class QtDrawingSurface : public DrawingSurface {
     void Rectangle(double x1, double y1, double x2, double y2) override;
     void MoveTo(double x, double y) override;
     void Text(const std::string& text) override;
+    void Box(double x1, double y1, double x2, double y2) override;
+    double PixelWidth() const override;
+    double PixelHeight() const override;
+    double TextWidth(const std::string& text) const override;
+    double TextHeight() const override;
 
     // Ends the open drawing (if any) and shows the image.
     void Finish();

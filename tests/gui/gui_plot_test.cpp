@@ -109,11 +109,16 @@ void GuiPlotTest::ReadoutFollowsThePointer() {
     const QPoint at(222, 144);
     QTest::mouseMove(Plot(), at);
     QTRY_VERIFY(Main().StatusText().startsWith("E = "));
-    const PlotPoint p = DataAt(at);
-    const double perPixel = qAbs(DataAt(QPoint(1, 0)).x - DataAt(QPoint(0, 0)).x);
-    QCOMPARE(Main().StatusText(), QString::fromStdString(ReadoutText(p, perPixel, "current I")));
+    QCOMPARE(Main().StatusText(),
+             QString::fromStdString(View().Readout({double(at.x()), double(at.y())}, "current I")));
     QVERIFY(Main().StatusText().contains(" V   I = "));
-    QVERIFY(Main().StatusText().endsWith(" A"));
+    QVERIFY(Main().StatusText().endsWith(" µA"));  // the axis' unit
+    // The value read is the curve's at the pointer's height: a pixel's worth of the axis.
+    const PlotPoint p = DataAt(at);
+    QVERIFY(qAbs(View().ValueAt({double(at.x()), double(at.y())}).y - p.y) <= 1e-12 * qAbs(p.y));
+    // A crosshair over the frame carries the same readout.
+    QVERIFY(Plot()->Crosshair().has_value());
+    QCOMPARE(Plot()->CrosshairText(), Main().StatusText());
     // Leaving the plot shows the run's status again.
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(Plot(), &leave);

@@ -220,8 +220,11 @@ void GuiSimulateTest::AFitDrawsItsResidualInAStripBelowTheCurves() {
     Simulate();  // the measured curve
     FormPlot* plot = Main().Plot();
     const auto lowest = [plot](const QImage& image) {
-        // The bottom fifth, where only the x labels and title stand without a fit.
-        return image.copy(0, image.height() * 4 / 5, image.width(), image.height() / 5);
+        // Below the curves' frame, where only the x labels and title stand without a fit.
+        const int below = qCeil(plot->Frame().bottom()) + 2;
+        const qreal ratio = image.devicePixelRatio();
+        return image.copy(0, qRound(below * ratio), image.width(),
+                          image.height() - qRound(below * ratio));
     };
     QCOMPARE(PixelsOf(lowest(plot->Image()), CurveColor(1)), 0);
     State().formExpr.C(1).SetText("1.2e-3");
