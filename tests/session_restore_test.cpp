@@ -409,8 +409,12 @@ namespace {
 TEST(SessionOpen, AFileWrittenBeforeTheNewFitControlsMeansTheEarlierStepRuleAndNoNewSlots) {
     Program source;
     std::string text = SessionText(source.state);
-    // What an earlier version wrote: no step rule box, no slots beyond 23.
-    ReplaceLine(text, "CheckEarlierStep", nullptr);
+    // What an earlier version wrote: no step rule box, no slots beyond 23, no interval or
+    // multi-start boxes.
+    for (const char* name : {"CheckEarlierStep", "CheckProfile", "CheckMultiStart", "TextStarts"}) {
+        ASSERT_NE(text.find(std::string("\n") + name + " = "), std::string::npos) << name;
+        ReplaceLine(text, name, nullptr);
+    }
     for (int slot = 24; slot <= 31; ++slot) {
         for (const char* name : {"CheckFitted(", "TextCmin(", "TextCmax("}) {
             ReplaceLine(text, name + std::to_string(slot) + ")", nullptr);
@@ -422,6 +426,9 @@ TEST(SessionOpen, AFileWrittenBeforeTheNewFitControlsMeansTheEarlierStepRuleAndN
     FormExpr& e = target.state.formExpr;
     e.CheckFitted(kSlotD).SetValue(true);
     e.TextCmax(kSlotRu).SetText("7");
+    e.CheckProfile.SetValue(true);
+    e.CheckMultiStart.SetValue(true);
+    e.TextStarts.SetText("40");
     ASSERT_FALSE(e.CheckEarlierStep.Value());  // a fresh program fits with the new rule
     SessionParse parsed = ParseSession(text);
     ASSERT_TRUE(parsed.document) << DescribeFault(parsed.fault);
@@ -430,13 +437,20 @@ TEST(SessionOpen, AFileWrittenBeforeTheNewFitControlsMeansTheEarlierStepRuleAndN
     EXPECT_TRUE(e.CheckEarlierStep.Value());
     EXPECT_FALSE(e.CheckFitted(kSlotD).Value());
     EXPECT_EQ(e.TextCmax(kSlotRu).Text(), FormExpr::SlotMaximum(kSlotRu));
+    EXPECT_FALSE(e.CheckProfile.Value());
+    EXPECT_FALSE(e.CheckMultiStart.Value());  // an earlier fit ran from its one start
+    EXPECT_EQ(e.TextStarts.Text(), "8");
 
     // Written now, the file keeps the box as it stands.
     e.CheckEarlierStep.SetValue(false);
+    e.CheckMultiStart.SetValue(true);
+    e.TextStarts.SetText("16");
     Program again;
     parsed = ParseSession(SessionText(target.state));
     ASSERT_FALSE(RestoreSession(again.state, *parsed.document));
     EXPECT_FALSE(again.state.formExpr.CheckEarlierStep.Value());
+    EXPECT_TRUE(again.state.formExpr.CheckMultiStart.Value());
+    EXPECT_EQ(again.state.formExpr.TextStarts.Text(), "16");
 }
 
 }  // namespace

@@ -43,6 +43,10 @@ FitEnvironment FitEnvironmentOf(ProgramState& state, int threads, Progress* prog
     env.earlierStepRule = [s] { return s->formExpr.CheckEarlierStep.Value(); };
     env.progress = progress ? progress : s->platform.progress;
     env.profileIntervals = [s] { return s->formExpr.CheckProfile.Value(); };
+    env.multiStart = [s]() -> std::optional<std::string> {
+        if (!s->formExpr.CheckMultiStart.Value()) return std::nullopt;
+        return s->formExpr.TextStarts.Text();
+    };
     env.initialStateRule = [s] {
         InitialStateRule rule;
         const FormExpr& e = s->formExpr;

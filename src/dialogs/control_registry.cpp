@@ -372,6 +372,8 @@ FormControls ControlsOf(FormExpr& form) {
     table.AddCheck("CheckPreEqu", kNoIndex, form.CheckPreEqu);
     table.AddCheck("CheckEarlierStep", kNoIndex, form.CheckEarlierStep);
     table.AddCheck("CheckProfile", kNoIndex, form.CheckProfile);
+    table.AddCheck("CheckMultiStart", kNoIndex, form.CheckMultiStart);
+    table.AddText("TextStarts", kNoIndex, form.TextStarts);
     table.AddButton("cmdOK", form.cmdOK, [&form] { form.cmdOK_Click(); });
     // Sessions written before the D, Ru and Cd slots and the step rule box: those slots
     // unticked with their start-up bounds, and the step rule they were fitted with.
@@ -382,6 +384,8 @@ FormControls ControlsOf(FormExpr& form) {
     }
     table.SetWhenAbsent("CheckEarlierStep", "1");
     table.SetWhenAbsent("CheckProfile", "0");
+    table.SetWhenAbsent("CheckMultiStart", "0");
+    table.SetWhenAbsent("TextStarts", "8");
     return table;
 }
 

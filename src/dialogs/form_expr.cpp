@@ -34,8 +34,9 @@ constexpr BuiltInCaptions kCaptions[8] = {
 
 FormExpr::FormExpr(DialogContext& context) : FormModel("Chemicals"), context_(context) {
     for (Control* c : std::initializer_list<Control*>{
-             &FrameSpecies, &FrameHetero, &FrameHomo, &FrameCell, &FrameElectrolyte, &TextElectrolyteC,
-             &TextElectrolyteCond, &TextVis, &CheckPreEqu, &CheckEarlierStep, &CheckProfile, &cmdOK})
+             &FrameSpecies, &FrameHetero, &FrameHomo, &FrameCell, &FrameElectrolyte,
+             &TextElectrolyteC, &TextElectrolyteCond, &TextVis, &CheckPreEqu, &CheckEarlierStep,
+             &CheckProfile, &CheckMultiStart, &TextStarts, &cmdOK})
         c->Attach(this);
     specie.Attach(this);
     D.Attach(this);
@@ -132,6 +133,11 @@ FormExpr::FormExpr(DialogContext& context) : FormModel("Chemicals"), context_(co
     CheckProfile.SetToolTip(
         "give every fitted parameter its profile-likelihood interval (slower; parameters whose "
         "linear interval is not trustworthy always get one)");
+    CheckMultiStart.SetCaption("multi-start");
+    CheckMultiStart.SetToolTip(
+        "fit again from the given number of starts spread over the bounds (logarithmically for "
+        "positive parameters), in parallel, and report how many reach the best least square");
+    Init(TextStarts, "number of starts of the multi-start (1 to 200)", "8");
     cmdOK.SetCaption("OK");
 
     // Handlers last, so the start-up values above run none of them.

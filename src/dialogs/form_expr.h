@@ -125,6 +125,8 @@ class FormExpr : public FormModel {
     CheckBox CheckPreEqu;       // "pre-equilibration", ticked at start-up
     CheckBox CheckEarlierStep;  // "earlier step rule", clear at start-up
     CheckBox CheckProfile;      // "profile intervals", clear at start-up
+    CheckBox CheckMultiStart;   // "multi-start", clear at start-up
+    TextBox TextStarts;         // its number of starts, "8" at start-up
     CommandButton cmdOK;   // "OK"
 
     // Selects "1" in every stoichiometric list.

@@ -252,11 +252,28 @@ void ResetCurves(CurveStore& store, bool overlap) {
     store.CurveCount = store.StoredCurveCount = store.CurrentCurve = 1;
 }
 
+int ParseStarts(const std::string& text, std::string& fault) {
+    double value = 0.0;
+    bool number = true;
+    try {
+        value = ReadNumberStrict(text);
+    } catch (const RunError&) {
+        number = false;
+    }
+    if (!number || value != std::floor(value) || value < 1 || value > kMaxStarts) {
+        fault = "the number of starts of the multi-start must be a whole number from 1 to " +
+                std::to_string(kMaxStarts) + ", not \"" + text + "\"";
+        return 0;
+    }
+    return static_cast<int>(value);
+}
+
 void AutoFit(FitEnvironment& env, FitRun& run) {
     AutoFitOf(env, run, {});
 }
 
-void AutoFitOf(FitEnvironment& env, FitRun& run, const ModelFactory& makeModel) {
+void AutoFitOf(FitEnvironment& env, FitRun& run, const ModelFactory& makeModel,
+               const PrivateModelFactory& makePrivate) {
     ParameterSet& params = env.records.params;
     std::unique_ptr<FitModel> objective;
     try {
@@ -276,8 +293,19 @@ void AutoFitOf(FitEnvironment& env, FitRun& run, const ModelFactory& makeModel) 
         run.vector.initialState = projected && env.initialStateRule ? env.initialStateRule()
                                                                     : InitialStateRule{};
         const FitSlots slots = env.readFitSlots();
-        std::string fault = FitSetupFault(slots, params, env.records.mech, projected);
+        std::string fault =
+            FitSetupFault(slots, params, env.records.mech, projected, &run.vector.initialState);
         if (fault.empty()) fault = MeasuredCurveFault(run.yobs, run.m);
+        int starts = 0;
+        run.multiStart.reset();
+        if (const auto typed = env.multiStart ? env.multiStart() : std::nullopt;
+            typed && fault.empty()) {
+            starts = ParseStarts(*typed, fault);
+            if (fault.empty() && !projected)
+                fault =
+                    "the multi-start runs with the present step rule only: clear \"earlier "
+                    "step rule\" or \"multi-start\"";
+        }
         if (!fault.empty()) {
             env.messages.Show("Fit Error: " + fault + ".");
             return;
@@ -363,7 +391,38 @@ void AutoFitOf(FitEnvironment& env, FitRun& run, const ModelFactory& makeModel) 
         // taken keeps the fitted point as a stop inside the iterations does, without the
         // uncertainties (the curve in the store may be one of the Jacobian's).
         std::vector<double> jacobian;
-        const auto objFunCount = objective->ObjFunCount;  // the report counts the fit's own
+        auto objFunCount = objective->ObjFunCount;  // the report counts the fit's own
+        if (starts > 0 && !run.stopped) {
+            PrivateModelFactory factory = makePrivate;
+            if (!makeModel && env.simulatePrivate) {
+                factory = [sim = env.simulatePrivate](const FitVector& vector, PrivateRecords& r) {
+                    return std::make_unique<PrivateObjective>(r, vector, sim);
+                };
+            }
+            const int fitIterations = run.summary.iterations;
+            MultiStartResult ms = RunMultiStart(problem, options, starts, threads, run.vector,
+                                                env.records, factory, *objective);
+            if (ms.bestStart > 0) {
+                // Continued from the best start's end on the fit's own model, so the records
+                // and the curve end on it as after a fit from there.
+                for (const StartOutcome& o : ms.outcomes)
+                    if (o.index == ms.bestStart) problem.x = o.x;
+                run.state = FitState{};
+                haveBest = false;  // the curve kept so far is the entered start's optimum's
+                try {
+                    run.summary = Solve(*objective, run.state, problem, options);
+                } catch (const RunStopped&) {
+                    run.summary.termination = Termination::kStopped;
+                    run.summary.ConvergenceFlag = ConvergenceFlagOf(Termination::kStopped);
+                    run.summary.message = "stopped by the user at the best point so far";
+                    run.summary.S = problem.S;
+                }
+                run.summary.iterations += fitIterations;
+                run.stopped = run.summary.termination == Termination::kStopped;
+                objFunCount += objective->ObjFunCount;
+            }
+            run.multiStart = std::move(ms);
+        }
         if (options.rule == StepRule::kProjected && !run.stopped) {
             try {
                 JacobianAt(*objective, run.state, problem, options, jacobian, run.ycalc);
@@ -423,6 +482,9 @@ void AutoFitOf(FitEnvironment& env, FitRun& run, const ModelFactory& makeModel) 
         env.results.ShowResults();
         PrintReport(env.results, run, elapsed);
         if (options.rule == StepRule::kProjected && !run.stopped) PrintStatistics(env.results, run);
+        if (run.multiStart)
+            for (const std::string& line : MultiStartLines(*run.multiStart, run.vector, run.units))
+                env.results.PrintResults({PrintItem::Text(line)});
         if (!run.hiddenTicks.empty())
             env.results.PrintResults({PrintItem::Text(
                 "Ticked but not fitted (their boxes are hidden for this scheme): " +

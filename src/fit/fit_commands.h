@@ -12,6 +12,7 @@
 #include "fit/fit_statistics.h"
 #include "fit/fit_vector.h"
 #include "fit/marquardt.h"
+#include "fit/multi_start.h"
 #include "fit/simulation_objective.h"
 #include "model/platform.h"
 
@@ -58,6 +59,9 @@ struct FitEnvironment {
     // The Chemicals dialog's "profile intervals" box: every parameter gets its profile
     // interval (empty: only those whose linear interval is not trustworthy).
     std::function<bool()> profileIntervals;
+    // The Chemicals dialog's "multi-start" box and its number of starts as typed: nothing
+    // when the box is clear (empty: no multi-start).
+    std::function<std::optional<std::string>()> multiStart;
 };
 
 // The values of the last automatic fit. About 100 KB: keep it on the heap.
@@ -89,8 +93,10 @@ struct FitRun {
     std::string hiddenTicks;
     // What the simulation said of the trial points it refused (the projected rule).
     std::vector<std::string> refusals;
-    bool profileStopped = false;
-    std::vector<std::string> units;  // FitCodeUnit of each fitted parameter, 0-based  // a stop came while the profile intervals were taken
+    bool profileStopped = false;     // a stop came while the profile intervals were taken
+    std::vector<std::string> units;  // FitCodeUnit of each fitted parameter, 0-based
+    // The multi-start of the last fit, when one ran.
+    std::optional<MultiStartResult> multiStart;
 };
 
 // "ks(1) > .31 cm/s at 95 % (one-sided: ...)" for each parameter with an open side.
@@ -116,8 +122,15 @@ void AutoFit(FitEnvironment& env, FitRun& run);
 
 // AutoFit with the model made by makeModel(vector, threads) instead of the simulation of the
 // program's records (a global fit's curve set); such a fit always takes the projected rule.
+// A multi-start runs its starts on models from makePrivate (each over private records, on the
+// worker threads); without one, one after another on the fit's own model.
 using ModelFactory = std::function<std::unique_ptr<FitModel>(const FitVector&, int threads)>;
-void AutoFitOf(FitEnvironment& env, FitRun& run, const ModelFactory& makeModel);
+void AutoFitOf(FitEnvironment& env, FitRun& run, const ModelFactory& makeModel,
+               const PrivateModelFactory& makePrivate = {});
+
+// The number of starts of a multi-start as typed ("" when it is one): a whole number from 1 to
+// kMaxStarts, or the refusal's text naming the rule.
+int ParseStarts(const std::string& text, std::string& fault);
 
 // The commands return false when they were abandoned because the dialogs were rejected.
 bool AutoFitCommand(FitEnvironment& env, FitRun& run);

@@ -122,7 +122,8 @@ std::string MissingFromScheme(int code, const ParameterSet& params, const Mechan
 }  // namespace
 
 std::string FitSetupFault(const FitSlots& slots, const ParameterSet& params,
-                          const MechanismTables& mech, bool strict) {
+                          const MechanismTables& mech, bool strict,
+                          const InitialStateRule* initial) {
     int ticked = 0;
     for (int code = 1; code <= kFitCodes; ++code)
         if (slots[code].ticked && slots[code].visible) ++ticked;
@@ -149,6 +150,7 @@ std::string FitSetupFault(const FitSlots& slots, const ParameterSet& params,
     }
     FitVector vector;
     vector.followParameters = true;
+    if (initial) vector.initialState = *initial;
     BuildFitVector(slots, params, mech, vector);
     for (int i = 1; i <= vector.NumFitted; ++i) {
         const std::string name = FitCodeName(vector.FitCode[i]);

@@ -76,9 +76,12 @@ void WriteFitVector(const FitVector& vector, const ParamVector& p, const Mechani
 // ticked and visible slots; and, with `strict` (the projected rule), a ticked slot the scheme or
 // the engine does not have (C or D of a species it lacks, a reaction row it lacks, Ru on the
 // analytic engine), a bound that is not a number, inverted or equal bounds, and a start outside
-// its bounds. Each names the slot. The earlier rule keeps its silent clamping.
+// its bounds. Each names the slot. The earlier rule keeps its silent clamping. With `initial`
+// (the rule of the fit's initial state) a concentration's start is its analytical value, as the
+// fit starts from it.
 std::string FitSetupFault(const FitSlots& slots, const ParameterSet& params,
-                          const MechanismTables& mech, bool strict);
+                          const MechanismTables& mech, bool strict,
+                          const InitialStateRule* initial = nullptr);
 
 // The ticked slots that are hidden (never fitted), by name, ", "-separated; "" when none.
 std::string HiddenTicks(const FitSlots& slots);

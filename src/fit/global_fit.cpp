@@ -44,6 +44,17 @@ class GlobalObjective : public CurveSetModel {
     std::vector<std::unique_ptr<SimulationObjective>> objectives_;
 };
 
+// The same curve set over one worker's private records (a multi-start's).
+class PrivateCurveSet : public CurveSetModel {
+  public:
+    PrivateCurveSet(std::vector<std::unique_ptr<PrivateObjective>> objectives,
+                    std::vector<Part> parts)
+        : CurveSetModel(std::move(parts)), objectives_(std::move(objectives)) {}
+
+  private:
+    std::vector<std::unique_ptr<PrivateObjective>> objectives_;
+};
+
 }  // namespace
 
 bool GlobalFitCommand(FitEnvironment& env, FitRun& run, const std::vector<MeasuredCurve>& curves,
@@ -82,7 +93,7 @@ bool GlobalFitCommand(FitEnvironment& env, FitRun& run, const std::vector<Measur
     }
 
     FitEnvironment* e = &env;
-    AutoFitOf(env, run, [e, &curves, weights](const FitVector& vector, int threads) {
+    const ModelFactory makeModel = [e, &curves, weights](const FitVector& vector, int threads) {
         std::vector<std::unique_ptr<SimulationObjective>> objectives;
         std::vector<CurveSetModel::Part> parts;
         for (std::size_t j = 0; j < curves.size(); ++j) {
@@ -93,7 +104,22 @@ bool GlobalFitCommand(FitEnvironment& env, FitRun& run, const std::vector<Measur
                 {objectives.back().get(), static_cast<int>(curves[j].y.size()), weights[j]});
         }
         return std::make_unique<GlobalObjective>(std::move(objectives), std::move(parts));
-    });
+    };
+    PrivateModelFactory makePrivate;
+    if (env.simulatePrivate) {
+        makePrivate = [e, &curves, weights](const FitVector& vector, PrivateRecords& records) {
+            std::vector<std::unique_ptr<PrivateObjective>> objectives;
+            std::vector<CurveSetModel::Part> parts;
+            for (std::size_t j = 0; j < curves.size(); ++j) {
+                objectives.push_back(std::make_unique<PrivateObjective>(
+                    records, vector, e->simulatePrivate, curves[j].experiment));
+                parts.push_back(
+                    {objectives.back().get(), static_cast<int>(curves[j].y.size()), weights[j]});
+            }
+            return std::make_unique<PrivateCurveSet>(std::move(objectives), std::move(parts));
+        };
+    }
+    AutoFitOf(env, run, makeModel, makePrivate);
     if (fitted && run.completed && run.curveOfX) {
         int offset = 0;
         for (std::size_t j = 0; j < curves.size(); ++j) {

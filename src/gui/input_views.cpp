@@ -279,6 +279,7 @@ FormExprView::FormExprView(FormExpr& model, QWidget* parent) : FormView(model, "
     auto* top = new QVBoxLayout(fields);
     top->setSizeConstraint(QLayout::SetFixedSize);
     top->setContentsMargins(6, 6, 6, 6);
+    top->setSpacing(0);  // the frames' own margins part them: a small screen shows more rows
 
     auto headings = [this](QGridLayout* grid, const Heading* begin, const Heading* end) {
         int column = 0;
@@ -366,7 +367,6 @@ FormExprView::FormExprView(FormExpr& model, QWidget* parent) : FormView(model, "
     slot(cellGrid, kSlotRu, 1, 0);
     slot(cellGrid, kSlotCd, 1, 3);
     Tighten(cellGrid);
-    lower->addWidget(cell);
     QGroupBox* electrolyte = AddFrame(model.FrameElectrolyte, "FrameElectrolyte");
     auto* electrolyteGrid = new QGridLayout(electrolyte);
     headings(electrolyteGrid, std::begin(kElectrolyteHeadings), std::end(kElectrolyteHeadings));
@@ -375,15 +375,39 @@ FormExprView::FormExprView(FormExpr& model, QWidget* parent) : FormView(model, "
                                1);
     electrolyteGrid->addWidget(Narrow(AddText(model.TextVis, "TextVis")), 1, 2);
     Tighten(electrolyteGrid);
-    lower->addWidget(electrolyte);
+    QWidget* preEquilibration = AddCheck(model.CheckPreEqu, "CheckPreEqu");
+    QWidget* earlierRule = AddCheck(model.CheckEarlierStep, "CheckEarlierStep");
+    QWidget* multiStartBox = AddCheck(model.CheckMultiStart, "CheckMultiStart");
+    QWidget* starts = Narrow(AddText(model.TextStarts, "TextStarts"));
+    QWidget* profile = AddCheck(model.CheckProfile, "CheckProfile");
+    QWidget* ok = Confirming(AddButton(model.cmdOK, "cmdOK", [&model] { model.cmdOK_Click(); }));
+    // The fit's boxes under the frames, so the start-up dialog is no taller than before them.
+    auto* cellColumn = new QVBoxLayout;
+    cellColumn->setSpacing(0);
+    cellColumn->addWidget(cell);
+    auto* multiStart = new QHBoxLayout;
+    multiStart->addWidget(multiStartBox);
+    multiStart->addWidget(starts);
+    multiStart->addStretch();
+    cellColumn->addLayout(multiStart);
+    lower->addLayout(cellColumn);
+    auto* electrolyteColumn = new QVBoxLayout;
+    electrolyteColumn->setSpacing(0);
+    electrolyteColumn->addWidget(electrolyte);
+    electrolyteColumn->addWidget(profile);
+    lower->addLayout(electrolyteColumn);
     auto* boxes = new QVBoxLayout;
-    boxes->addWidget(AddCheck(model.CheckPreEqu, "CheckPreEqu"));
-    boxes->addWidget(AddCheck(model.CheckEarlierStep, "CheckEarlierStep"));
+    boxes->addWidget(preEquilibration);
+    boxes->addWidget(earlierRule);
     boxes->addStretch();
-    boxes->addWidget(Confirming(AddButton(model.cmdOK, "cmdOK", [&model] { model.cmdOK_Click(); })),
-                     0, Qt::AlignRight);
+    boxes->addWidget(ok, 0, Qt::AlignRight);
     lower->addLayout(boxes);
     top->addLayout(lower);
+    // Tab from the column beside the frames on to the row under them, then OK.
+    QWidget::setTabOrder(earlierRule, multiStartBox);
+    QWidget::setTabOrder(multiStartBox, starts);
+    QWidget::setTabOrder(starts, profile);
+    QWidget::setTabOrder(profile, ok);
     scroll_->setWidget(fields);
     outer->addWidget(scroll_);
     fields->installEventFilter(this);
