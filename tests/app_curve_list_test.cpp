@@ -166,6 +166,38 @@ TEST(CurveUndo, UndoesTheCurveChangesInReverseOrder) {
     EXPECT_EQ(p.state.curveHistory.Depth(), CurveHistory::kDepth);
 }
 
+// An entry keeps only the columns its change wrote, over the points the store had: undoing
+// through changes that lengthen and shorten the curves (5, 2 and 10 mV steps, Overlap on, so
+// the other columns stay) and a change of one column still puts back every curve.
+TEST(CurveUndo, PutsBackTheCurvesThroughLongerAndShorterProgrammes) {
+    Program p;
+    p.state.formOption.overlap.SetValue(true);
+    std::vector<std::unique_ptr<CurveStore>> states;
+    auto keep = [&] { states.push_back(std::make_unique<CurveStore>(p.store)); };
+    keep();
+    struct Step {
+        const char* Estep;  // nullptr: the command alone
+        const char* item;
+    };
+    const Step steps[] = {{"0.005", "mnuSimulate"}, {"0.002", "mnuSimulate"},
+                          {nullptr, "mnu10Y"},      {"0.01", "mnuSimulate"},
+                          {nullptr, "mnuMinusY"},   {"0.002", "mnuSimulate"}};
+    for (const Step& step : steps) {
+        if (step.Estep) p.state.formIns.Estep.SetText(step.Estep);
+        ASSERT_TRUE(p.state.RunCommand(step.item));
+        keep();
+    }
+    ASSERT_EQ(p.state.curveHistory.Depth(), states.size() - 1);
+    for (std::size_t k = states.size() - 1; k-- > 0;) {
+        ASSERT_TRUE(p.state.RunCommand("mnuUndo"));
+        ASSERT_TRUE(SameCurves(p.store, *states[k])) << "undo to step " << k;
+    }
+    for (std::size_t k = 1; k < states.size(); ++k) {
+        ASSERT_TRUE(p.state.RunCommand("mnuRedo"));
+        ASSERT_TRUE(SameCurves(p.store, *states[k])) << "redo to step " << k;
+    }
+}
+
 TEST(OverlapQuestion, NotAskedWhileThereIsRoomOrOneCurve) {
     Program p;
     p.state.RunCommand("mnuSimulate");

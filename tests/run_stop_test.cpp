@@ -113,6 +113,39 @@ TEST(StoppedRun, SimulationLeavesTheStoreAsBeforeAndReportsItsPoints) {
     ExpectStoppedSimulationLeavesTheStore(true);
 }
 
+// A stopped run of a longer programme (more points than the store holds) puts back the
+// curves' points, counters and records; the rows beyond them hold no curve.
+TEST(StoppedRun, LongerSimulationLeavesTheCurvesAsBefore) {
+    StopAfter stop("Simulate", 40);
+    Program p(&stop);
+    ProgramState& s = p.state;
+    ConfigureCyclic(s, 200, true);
+    StopAfter never("none", 1);
+    s.platform.progress = &never;
+    s.RunCommand("mnuSimulate");
+    const auto before = std::make_unique<CurveStore>(*s.store);
+
+    s.platform.progress = &stop;
+    ConfigureCyclic(s, 400, true);
+    s.RunCommand("mnuSimulate");
+
+    const CurveStore& now = *s.store;
+    ASSERT_EQ(now.NP, before->NP);
+    EXPECT_EQ(s.runNote, kSimulationStopped);
+    for (int i = 0; i <= now.NP; ++i) {
+        ASSERT_EQ(now.X(i), before->X(i)) << i;
+        for (int c = 1; c <= kMaxCurves; ++c) ASSERT_EQ(now.Y(i, c), before->Y(i, c)) << i;
+        for (int j = 1; j <= kWorkColumns; ++j) ASSERT_EQ(now.W(i, j), before->W(i, j)) << i;
+        for (int k = 1; k <= kSurfaceColumns; ++k)
+            ASSERT_EQ(now.Csurf(i, k), before->Csurf(i, k)) << i;
+    }
+    EXPECT_EQ(now.CurveCount, before->CurveCount);
+    EXPECT_EQ(now.PointsPerSweep, before->PointsPerSweep);
+    EXPECT_EQ(now.WorkCurve, before->WorkCurve);
+    EXPECT_TRUE(now.Info == before->Info);
+    EXPECT_TRUE(now.Origin == before->Origin);
+}
+
 // The least-square lines of the Result window.
 std::vector<std::string> LeastSquares(const ProgramState& s) {
     std::vector<std::string> found;

@@ -1,13 +1,30 @@
 #include "app/curve_history.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace quelm {
 
+namespace {
+
+int UsedRows(int NP) {
+    return std::clamp(NP, 0, kMaxPoints);
+}
+
+bool SameColumn(const std::vector<double>& kept, const double* column) {
+    return std::equal(kept.begin(), kept.end(), column);
+}
+
+}  // namespace
+
 std::unique_ptr<CurveSnapshot> TakeSnapshot(const CurveStore& store) {
     auto s = std::make_unique<CurveSnapshot>();
-    s->X = store.X;
-    s->Y = store.Y;
+    const auto n = static_cast<std::ptrdiff_t>(UsedRows(store.NP)) + 1;
+    s->X.assign(store.X.data(), store.X.data() + n);
+    for (int c = 1; c <= kMaxCurves; ++c) {
+        s->Y[c].assign(store.Y.Column(c), store.Y.Column(c) + n);
+        s->kept[c] = true;
+    }
     s->NP = store.NP;
     s->FirstPoint = store.FirstPoint;
     s->LastPoint = store.LastPoint;
@@ -23,8 +40,9 @@ std::unique_ptr<CurveSnapshot> TakeSnapshot(const CurveStore& store) {
 }
 
 void RestoreSnapshot(const CurveSnapshot& s, CurveStore& store) {
-    store.X = s.X;
-    store.Y = s.Y;
+    std::copy(s.X.begin(), s.X.end(), store.X.data());
+    for (int c = 1; c <= kMaxCurves; ++c)
+        if (s.kept[c]) std::copy(s.Y[c].begin(), s.Y[c].end(), store.Y.Column(c));
     store.NP = s.NP;
     store.FirstPoint = s.FirstPoint;
     store.LastPoint = s.LastPoint;
@@ -40,9 +58,31 @@ void RestoreSnapshot(const CurveSnapshot& s, CurveStore& store) {
     store.WorkCurve = 0;
 }
 
+bool SameCurves(const CurveSnapshot& s, const CurveStore& store) {
+    if (s.NP != store.NP || s.FirstPoint != store.FirstPoint || s.LastPoint != store.LastPoint ||
+        s.CurrentCurve != store.CurrentCurve || s.CurveCount != store.CurveCount ||
+        s.StoredCurveCount != store.StoredCurveCount || s.PointsPerSweep != store.PointsPerSweep ||
+        s.ScanSign != store.ScanSign || !(s.Origin == store.Origin) || !(s.Info == store.Info) ||
+        s.FitResidual != store.FitResidual || !SameColumn(s.X, store.X.data()))
+        return false;
+    for (int c = 1; c <= kMaxCurves; ++c)
+        if (s.kept[c] && !SameColumn(s.Y[c], store.Y.Column(c))) return false;
+    return true;
+}
+
 bool CurveHistory::Record(std::unique_ptr<CurveSnapshot> before, const CurveStore& now,
                           std::string what) {
-    if (!before || *before == *TakeSnapshot(now)) return false;
+    if (!before || SameCurves(*before, now)) return false;
+    // A column the command left as it was need not be kept: the undo of every later change
+    // puts its rows 0..NP back, and they hold these rows while the store has not shrunk.
+    if (now.NP >= before->NP) {
+        for (int c = 1; c <= kMaxCurves; ++c) {
+            if (before->kept[c] && SameColumn(before->Y[c], now.Y.Column(c))) {
+                before->kept[c] = false;
+                before->Y[c] = {};
+            }
+        }
+    }
     undo_.push_back({std::move(before), std::move(what)});
     if (undo_.size() > kDepth) undo_.pop_front();
     redo_.clear();

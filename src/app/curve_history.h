@@ -2,12 +2,16 @@
 // transform, a scaling, a fit, the curve list's delete and rename): each keeps the curves as
 // they were before it, the last kDepth of them.
 //
-// A snapshot holds what a curve command may change: the shared axis, every column of Y, the
+// A snapshot holds what a curve command may change: the shared axis, the columns of Y, the
 // counters, each curve's origin and record, and the fit's residual; not the simulator's
-// working columns W and Csurf (about 0.8 MB), so a restored store derives no output quantity
-// from them (WorkCurve is 0 after an undo or a redo).
+// working columns W and Csurf, so a restored store derives no output quantity from them
+// (WorkCurve is 0 after an undo or a redo). Of the axis and the columns it keeps the rows
+// 0..NP (the rows beyond NP hold no point of any curve), and once the command is done only
+// the columns the command changed: a simulation's entry is a few kilobytes, not a copy of
+// the store.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <deque>
 #include <memory>
@@ -20,18 +24,22 @@
 namespace quelm {
 
 struct CurveSnapshot {
-    Table1<double, kMaxPoints> X{};
-    Table2<double, kMaxPoints, kMaxCurves> Y{};
+    std::vector<double> X;                              // X(0..NP)
+    std::array<std::vector<double>, kMaxCurves + 1> Y;  // Y(0..NP, c); empty: not kept
+    std::array<bool, kMaxCurves + 1> kept{};            // column c is in Y
     int NP = 0, FirstPoint = 0, LastPoint = 0, CurrentCurve = 0, CurveCount = 0,
         StoredCurveCount = 0, PointsPerSweep = 0, ScanSign = 0;
     Table1<CurveOrigin, kMaxCurves> Origin{};
     Table1<CurveInfo, kMaxCurves> Info{};
     std::vector<FitResidualCurve> FitResidual;
-    bool operator==(const CurveSnapshot&) const = default;
 };
 
+// Every column kept.
 std::unique_ptr<CurveSnapshot> TakeSnapshot(const CurveStore& store);
+// Puts back the kept columns and everything else the snapshot holds.
 void RestoreSnapshot(const CurveSnapshot& snapshot, CurveStore& store);
+// The store holds what the snapshot holds (its kept columns, over its rows).
+bool SameCurves(const CurveSnapshot& snapshot, const CurveStore& store);
 
 class CurveHistory {
   public:

@@ -271,20 +271,21 @@ void ProgramState::Simulate() {
         !drop.empty() && !platform.messages->Ask(drop))
         return;
     // A stopped simulation leaves everything as it was: the store and the limits come back
-    // from this copy (1 MB, nothing beside a simulation's own work).
-    auto before = std::make_unique<CurveStore>(*store);
+    // from this copy of the store's points (a simulation writes no row beyond its own NP, and
+    // those rows hold no curve).
+    SaveRows(*store, beforeSimulation_);
     const PlotLimits limitsBefore = Limits();
     try {
         simulator_->Simulate(*this);
     } catch (const RunStopped&) {
-        *store = *before;
+        RestoreRows(beforeSimulation_, *store);
         Limits() = limitsBefore;
         runNote = kSimulationStopped;
         return;
     } catch (...) {
         // A failure the engine did not report itself (no memory, a fault of the window's
         // side) also leaves the curves as they were; RunCommand says why.
-        *store = *before;
+        RestoreRows(beforeSimulation_, *store);
         Limits() = limitsBefore;
         throw;
     }

@@ -198,6 +198,9 @@ class ProgramState {
 
   private:
     std::map<std::string, Command> commands_;
+    // What a stopped or failed simulation puts back (kept between runs, so a run allocates
+    // nothing for it).
+    StoreRows beforeSimulation_;
 };
 
 }  // namespace quelm

@@ -65,11 +65,22 @@ std::string FieldName(const TextBox& box) {
 
 bool CheckNumberFields(const std::vector<NumberField>& fields, MessageBox& messages) {
     for (const NumberField& field : fields) {
+        if (field.box->KnownNumber()) continue;
         std::string message = NumberFieldMessage(field.name, field.box->Text());
         if (!message.empty()) {
             messages.Show(message);
             return false;
         }
+        field.box->SetKnownNumber();
+    }
+    return true;
+}
+
+bool FieldsHoldNumbers(const std::vector<const TextBox*>& boxes) {
+    for (const TextBox* box : boxes) {
+        if (box->KnownNumber()) continue;
+        if (!StrictFailure(box->Text()).empty()) return false;
+        box->SetKnownNumber();
     }
     return true;
 }

@@ -41,4 +41,9 @@ struct NumberField {
 // `messages` and the result is false. True when every field holds a number.
 bool CheckNumberFields(const std::vector<NumberField>& fields, MessageBox& messages);
 
+// True when every box holds a number, reading only the boxes whose text changed since they
+// last passed; says nothing. A dialog checks this first and names its fields (for
+// CheckNumberFields and its message) only when it is false.
+bool FieldsHoldNumbers(const std::vector<const TextBox*>& boxes);
+
 }  // namespace quelm

@@ -213,27 +213,32 @@ bool FormExpr::Form_Activate() {
     return true;
 }
 
-bool FormExpr::CheckFields() {
+// The number fields in the order they are checked; named: with the names of the messages
+// (building them costs more than the check itself).
+std::vector<NumberField> FormExpr::NumberFields(bool named) {
     std::vector<NumberField> fields;
-    auto add = [&fields](const TextBox& box, const Heading& heading, const std::string& row) {
-        fields.push_back({&box, FieldName(box, heading.caption) + " of " + row});
+    auto add = [&fields, named](const TextBox& box, const Heading& heading,
+                                const std::string& row) {
+        fields.push_back({&box, named ? FieldName(box, heading.caption) + " of " + row : ""});
     };
     auto bounds = [&](int slot, const Heading& min, const Heading& max, const std::string& row) {
         if (!CheckFitted(slot).Value()) return;
         fields.push_back(
-            {&TextCmin(slot), "the lower fit bound " + std::string(min.caption) + " of " + row});
+            {&TextCmin(slot),
+             named ? "the lower fit bound " + std::string(min.caption) + " of " + row : ""});
         fields.push_back(
-            {&TextCmax(slot), "the upper fit bound " + std::string(max.caption) + " of " + row});
+            {&TextCmax(slot),
+             named ? "the upper fit bound " + std::string(max.caption) + " of " + row : ""});
     };
     for (int s = 1; s <= 6; ++s) {
-        const std::string row = "species " + specie(s).Caption();
+        const std::string row = named ? "species " + specie(s).Caption() : "";
         add(D(s), kSpeciesHeadings[1], row);
         add(C(s), kSpeciesHeadings[2], row);
         add(Cond(s - 1), kSpeciesHeadings[7], row);
         bounds(kSlotConcentration - 1 + s, kSpeciesHeadings[5], kSpeciesHeadings[6], row);
     }
     for (int i = 1; i <= 3; ++i) {
-        const std::string row = "charge reaction " + std::to_string(i);
+        const std::string row = named ? "charge reaction " + std::to_string(i) : "";
         add(ks(i), kHeteroHeadings[1], row);
         add(alph(i), kHeteroHeadings[5], row);
         add(Eze(i), kHeteroHeadings[9], row);
@@ -242,7 +247,7 @@ bool FormExpr::CheckFields() {
         bounds(kSlotE0 - 1 + i, kHeteroHeadings[11], kHeteroHeadings[12], row);
     }
     for (int k = 1; k <= 4; ++k) {
-        const std::string row = "chemical reaction " + std::to_string(k);
+        const std::string row = named ? "chemical reaction " + std::to_string(k) : "";
         add(kf(k), kHomoHeadings[2], row);
         add(kb(k), kHomoHeadings[6], row);
         bounds(kSlotKf - 1 + k, kHomoHeadings[4], kHomoHeadings[5], row);
@@ -251,8 +256,16 @@ bool FormExpr::CheckFields() {
     const TextBox* electrolyte[3] = {&TextElectrolyteC, &TextElectrolyteCond, &TextVis};
     for (int j = 0; j < 3; ++j)
         fields.push_back(
-            {electrolyte[j], FieldName(*electrolyte[j], kElectrolyteHeadings[j].caption)});
-    return CheckNumberFields(fields, *context_.messages);
+            {electrolyte[j],
+             named ? FieldName(*electrolyte[j], kElectrolyteHeadings[j].caption) : ""});
+    return fields;
+}
+
+bool FormExpr::CheckFields() {
+    std::vector<const TextBox*> boxes;
+    for (const NumberField& field : NumberFields(false)) boxes.push_back(field.box);
+    if (FieldsHoldNumbers(boxes)) return true;
+    return CheckNumberFields(NumberFields(true), *context_.messages);
 }
 
 bool FormExpr::OK() {

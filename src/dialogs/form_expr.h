@@ -18,6 +18,8 @@
 
 namespace quelm {
 
+struct NumberField;
+
 // First fit slot of each parameter group.
 inline constexpr int kSlotConcentration = 1;  // 1..6
 inline constexpr int kSlotKs = 7;             // 7..9
@@ -173,6 +175,8 @@ class FormExpr : public FormModel {
     void Activate() override { Form_Activate(); }
 
   private:
+    std::vector<NumberField> NumberFields(bool named);
+
     DialogContext& context_;
 };
 

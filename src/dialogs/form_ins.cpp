@@ -207,15 +207,19 @@ bool FormIns::OK() {
 bool FormIns::CheckFields() {
     // The preconcentration fields count only while preconcentration is ticked; td and tp follow
     // E step / v and f but are read as they stand (tp can be typed, both come from sessions).
-    std::vector<NumberField> fields;
-    for (const TextBox* box :
-         {&Estep, &V, &Estart, &Eend, &td, &txttemp, &TextF, &tp, &Epulse, &Noise, &Cdl, &txtRu,
-          &txtSamplePart, &txtSamples, &ARE, &radius, &TextRrate, &TextDis})
-        fields.push_back({box, FieldName(*box)});
-    fields.push_back({&leng, FieldName(leng, LabelLength.Caption())});
+    std::vector<const TextBox*> boxes = {
+        &Estep, &V,      &Estart,    &Eend,    &td,    &txttemp,       &TextF,
+        &tp,    &Epulse, &Noise,     &Cdl,     &txtRu, &txtSamplePart, &txtSamples,
+        &ARE,   &radius, &TextRrate, &TextDis, &leng};
     if (CheckPreCon.Value())
         for (const TextBox* box : {&txtEPre, &txtTPre, &txtPconst, &txtRStir, &txtTpreconst})
-            fields.push_back({box, FieldName(*box)});
+            boxes.push_back(box);
+    // The names only for a field that fails (building them costs more than the check).
+    if (FieldsHoldNumbers(boxes)) return true;
+    std::vector<NumberField> fields;
+    for (const TextBox* box : boxes)
+        fields.push_back(
+            {box, box == &leng ? FieldName(leng, LabelLength.Caption()) : FieldName(*box)});
     return CheckNumberFields(fields, *context_.messages);
 }
 

@@ -5,6 +5,71 @@
 
 namespace quelm {
 
+namespace {
+
+// Rows 0..rows of every column of `table` into `to`, column after column.
+template <int Rows, int Cols>
+void SaveColumns(const Table2<double, Rows, Cols>& table, int rows, std::vector<double>& to) {
+    const auto n = static_cast<std::size_t>(rows) + 1;
+    to.resize(n * (Cols + 1));
+    for (int j = 0; j <= Cols; ++j)
+        std::copy_n(table.Column(j), n, to.begin() + static_cast<std::ptrdiff_t>(n * j));
+}
+
+template <int Rows, int Cols>
+void RestoreColumns(const std::vector<double>& from, int rows, Table2<double, Rows, Cols>& table) {
+    const auto n = static_cast<std::size_t>(rows) + 1;
+    for (int j = 0; j <= Cols; ++j)
+        std::copy_n(from.begin() + static_cast<std::ptrdiff_t>(n * j), n, table.Column(j));
+}
+
+// The rows a store's tables hold points in: 0..NP, within the tables.
+int UsedRows(const CurveStore& store) {
+    return std::clamp(store.NP, 0, kMaxPoints);
+}
+
+}  // namespace
+
+void SaveRows(const CurveStore& store, StoreRows& rows) {
+    rows.NP = store.NP;
+    rows.FirstPoint = store.FirstPoint;
+    rows.LastPoint = store.LastPoint;
+    rows.CurrentCurve = store.CurrentCurve;
+    rows.CurveCount = store.CurveCount;
+    rows.StoredCurveCount = store.StoredCurveCount;
+    rows.PointsPerSweep = store.PointsPerSweep;
+    rows.ScanSign = store.ScanSign;
+    rows.WorkCurve = store.WorkCurve;
+    rows.Origin = store.Origin;
+    rows.Info = store.Info;
+    rows.FitResidual = store.FitResidual;
+    const int used = UsedRows(store);
+    rows.X.assign(store.X.data(), store.X.data() + used + 1);
+    SaveColumns(store.Y, used, rows.Y);
+    SaveColumns(store.W, used, rows.W);
+    SaveColumns(store.Csurf, used, rows.Csurf);
+}
+
+void RestoreRows(const StoreRows& rows, CurveStore& store) {
+    store.NP = rows.NP;
+    store.FirstPoint = rows.FirstPoint;
+    store.LastPoint = rows.LastPoint;
+    store.CurrentCurve = rows.CurrentCurve;
+    store.CurveCount = rows.CurveCount;
+    store.StoredCurveCount = rows.StoredCurveCount;
+    store.PointsPerSweep = rows.PointsPerSweep;
+    store.ScanSign = rows.ScanSign;
+    store.WorkCurve = rows.WorkCurve;
+    store.Origin = rows.Origin;
+    store.Info = rows.Info;
+    store.FitResidual = rows.FitResidual;
+    const int used = UsedRows(store);
+    std::copy(rows.X.begin(), rows.X.end(), store.X.data());
+    RestoreColumns(rows.Y, used, store.Y);
+    RestoreColumns(rows.W, used, store.W);
+    RestoreColumns(rows.Csurf, used, store.Csurf);
+}
+
 void SelectCurveSlot(CurveStore& store, bool fitMode, bool overlap) {
     if (!fitMode) store.FitResidual.clear();
     if (fitMode) {

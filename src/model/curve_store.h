@@ -80,7 +80,26 @@ struct CurveStore {
     // fitted curve), for the plot to draw beside the fit. Emptied when a simulation or an
     // import brings a new curve, or a command changes a curve.
     std::vector<FitResidualCurve> FitResidual;
+    // A member added here belongs in StoreRows too.
 };
+
+// What a command that may have to put the store back keeps of it: every member but the four
+// tables, and of the tables the rows 0..NP of every column (the rows beyond NP hold no point
+// of any curve). A few kilobytes for a usual curve where a copy of the store is 1 MB; kept
+// for reuse, a copy allocates nothing once its vectors have grown.
+struct StoreRows {
+    int NP = 0, FirstPoint = 0, LastPoint = 0, CurrentCurve = 0, CurveCount = 0,
+        StoredCurveCount = 0, PointsPerSweep = 0, ScanSign = 0, WorkCurve = 0;
+    Table1<CurveOrigin, kMaxCurves> Origin{};
+    Table1<CurveInfo, kMaxCurves> Info{};
+    std::vector<FitResidualCurve> FitResidual;
+    // Rows 0..NP, column after column (X: one column).
+    std::vector<double> X, Y, W, Csurf;
+};
+
+void SaveRows(const CurveStore& store, StoreRows& rows);
+// Puts back what SaveRows kept; the rows beyond its NP stay as they are.
+void RestoreRows(const StoreRows& rows, CurveStore& store);
 
 // Removes curve `curve` and moves the curves after it down one column with their records, so
 // curve 4 becomes curve 3. The current curve stays the same curve; when it is the one removed,

@@ -38,6 +38,7 @@ void TextBox::SetText(std::string text) {
     if (text_ == text) return;
     shown_.clear();
     text_ = std::move(text);
+    knownNumber_ = false;
     Changed();
     if (onChange_) RunHandler(onChange_);
 }
@@ -55,6 +56,7 @@ void TextBox::SetNumber(double value) {
     }
     text_ = std::move(text);
     shown_ = std::move(shown);
+    knownNumber_ = false;
     Changed();
     if (onChange_) RunHandler(onChange_);
 }

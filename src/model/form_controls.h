@@ -89,11 +89,17 @@ class TextBox : public Control {
 
     void OnChange(std::function<void()> handler) { onChange_ = std::move(handler); }
 
+    // The number check's memory: the present text was found to be a number, so a check
+    // before a run reads only the fields whose text changed since. A new text forgets it.
+    bool KnownNumber() const { return knownNumber_; }
+    void SetKnownNumber() const { knownNumber_ = true; }
+
     std::string heading;
 
   private:
     std::string text_;
     std::string shown_;  // empty unless SetNumber wrote the text
+    mutable bool knownNumber_ = false;
     bool editable_ = true;
     std::function<void()> onChange_;
 };
