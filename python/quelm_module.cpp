@@ -12,6 +12,7 @@
 #include <pybind11/stl.h>
 #include <pythread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -22,6 +23,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/commands.h"
@@ -249,7 +251,8 @@ const char* QuantityName(Quantity q) {
 
 // Reads a data file as the Import Data dialog does, with the dialog's choices of columns and
 // sign, and prepares every cycle of it.
-std::shared_ptr<DataFile> ReadData(const std::string& path) {
+std::shared_ptr<DataFile> ReadData(const std::string& path, const std::string& waveform,
+                                   const std::string& sampling) {
     KeptMessages messages;
     GivenFiles files;
     MessageBox* box = &messages;
@@ -276,6 +279,16 @@ std::shared_ptr<DataFile> ReadData(const std::string& path) {
     data->potentialColumn = table->potentialColumn;
     data->currentColumn = table->currentColumn;
     data->timeColumn = table->timeColumn;
+    // The Import dialog's waveform and sampling, for a file that does not record them.
+    for (auto [combo, value] : {std::pair{&form.ComboWave, &waveform},
+                              std::pair{&form.ComboSampling, &sampling}}) {
+        const std::vector<std::string>& items = combo->Items();
+        const auto at = std::find(items.begin(), items.end(), *value);
+        if (at == items.end())
+            throw QuelmError("Import Data Error: \"" + *value + "\" is not one of " +
+                             items.front() + ", " + items.back() + ".");
+        combo->SetListIndex(static_cast<int>(at - items.begin()));
+    }
     const CurveChoice chosen = form.Choice();
     std::vector<std::string> faults;
     for (std::size_t k = 0; k < table->segments.size(); ++k) {
@@ -283,6 +296,7 @@ std::shared_ptr<DataFile> ReadData(const std::string& path) {
         curve->table = shared;
         curve->choice = chosen;
         curve->choice.segment = k;
+        curve->choice.allCycles = false;  // each cycle its own curve
         curve->path = path;
         curve->cycle = table->segments[k].name;
         try {
@@ -706,7 +720,11 @@ PYBIND11_MODULE(_quelm, m) {
                    std::to_string(d.curves.size()) + " curve(s)>";
         });
 
-    m.def("read_data", &ReadData, py::arg("path"), "Reads a data file as Import Data does.");
+    m.def("read_data", &ReadData, py::arg("path"), py::arg("waveform") = "staircase",
+          py::arg("sampling") = "end of step",
+          "Reads a data file as Import Data does; waveform (\"staircase\" or \"linear ramp\") "
+          "and sampling (\"end of step\" or \"mean over last part\") as the dialog offers "
+          "them, for a file that does not record them.");
 
     py::class_<Session>(m, "Session", "The program without a window (use quelm.Session).")
         .def(py::init<>())

@@ -1,6 +1,7 @@
 // From an instrument's file to fitted values: a cyclic voltammogram simulated by the program,
 // written in each instrument's layout with noise, uneven potential steps and 6000 points,
-// imports onto the program's own programme and Auto Fit recovers its E0, ks and C.
+// imports as its whole programme (laid on a coarser step to fit the store) and Auto Fit
+// recovers its E0, ks and C.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -126,6 +127,7 @@ TEST(ImportFit, EachFormatImportsOntoTheProgrammeAndAutoFitRecoversTheWave) {
         EnterWave(s, kStart);
         TickWave(s);
         ASSERT_TRUE(s.formImport.Load(path)) << log.messages.back();
+        s.formImport.ComboWave.SetListIndex(1);  // the cycle was simulated as a linear ramp
         // Resampled to the store's 4000 points: said in the dialog and the results, no box.
         EXPECT_NE(s.formImport.lblSummary.Caption().find("Resampled: the 5999 points"),
                   std::string::npos)
@@ -137,10 +139,11 @@ TEST(ImportFit, EachFormatImportsOntoTheProgrammeAndAutoFitRecoversTheWave) {
         EXPECT_TRUE(std::any_of(results.begin(), results.end(), [](const std::string& l) {
             return l.find("Resampled: the 5999 points") != std::string::npos;
         }));
-        EXPECT_EQ(s.store->NP, 4000);
+        // Laid on twice the file's mean step, 1 / 2999 V: 1501 points a sweep (the vertex once).
+        EXPECT_EQ(s.store->NP, 3001);
         EXPECT_EQ(s.formIns.ComboScan.Text(), "cycle");
-        EXPECT_EQ(s.formIns.Estart.Text(), ".5");
-        EXPECT_EQ(s.formIns.Eend.Text(), "-.5");
+        EXPECT_NEAR(ReadNumber(s.formIns.Estart.Text()), 0.5, 1e-6);
+        EXPECT_NEAR(ReadNumber(s.formIns.Eend.Text()), -0.5, 2.0 / 2999);
         log.messages.clear();
 
         FitRun run;

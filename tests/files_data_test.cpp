@@ -63,6 +63,30 @@ TEST(DataFiles, EachFormatImportsPotentialsCurrentsCycleAndProgramme) {
         EXPECT_EQ(t.format, c.format);
         ASSERT_EQ(t.segments.size(), c.segments);
         CurveChoice choice{t.potentialColumn, t.currentColumn, c.segment, false};
+        // The whole programme on the file's own 17 points: a ramp down and one back from a
+        // step past the vertex; a staircase of the file's step, sampled as the dialog says.
+        {
+            const PreparedCurve w = PrepareMeasuredCurve(t, choice, 4000);
+            ASSERT_EQ(w.y.size(), 17u);
+            for (std::size_t k = 0; k < 17; ++k) {
+                EXPECT_NEAR(w.y[k], Current(int(k), c.scale), 1e-9 * std::fabs(w.y[k])) << k;
+                const double e = k < 9 ? 0.2 - 0.05 * double(k) : -0.2 + 0.05 * double(k - 8);
+                EXPECT_NEAR(w.x[k], e, 1e-12) << k;
+            }
+            ASSERT_EQ(w.experiment.Segments.size(), 2u);
+            EXPECT_NEAR(w.experiment.Segments[1].Ebegin, -0.15, 1e-12);
+            EXPECT_NEAR(w.experiment.Segments[1].Eend, 0.2, 1e-12);
+            EXPECT_EQ(w.experiment.PointsPerSweep, 9);
+            EXPECT_EQ(w.experiment.Waveform, SweepWaveform::kStaircase);
+            EXPECT_EQ(w.experiment.Sampling, StepSampling::kEndOfStep);
+            EXPECT_NE(w.waveformNote.find("staircase of 50 mV steps"), std::string::npos)
+                << w.waveformNote;
+            EXPECT_FALSE(w.cut);
+            // CH Instruments' "Quiet Time (sec) = 2": the rest before the first point.
+            EXPECT_EQ(w.experiment.RestTime,
+                      c.format == std::string("CH Instruments text") ? 2.0 : 0.0);
+        }
+        choice.cutToScanMode = true;  // as earlier imports did
         const PreparedCurve m = PrepareMeasuredCurve(t, choice, 4000);
         const std::vector<double> want = ExpectedCycle(c.scale);
         ASSERT_EQ(m.y.size(), want.size());
@@ -87,6 +111,7 @@ TEST(DataFiles, FlipTickAndAnOpenCycleImportedAsASingleSweep) {
     const DataTable t = ParseDataFile(Fixture("pstrace_cv.csv"));
     // Scan 2 stops at 0.0 V on its way back: the reverse sweep is left out, and said so.
     CurveChoice choice{t.potentialColumn, t.currentColumn, 1, true};
+    choice.cutToScanMode = true;
     const PreparedCurve m = PrepareMeasuredCurve(t, choice, 4000);
     ASSERT_EQ(m.y.size(), 9u);
     for (int j = 0; j < 9; ++j) EXPECT_NEAR(m.y[std::size_t(j)], -Current(j, 2.0), 1e-18);
@@ -100,6 +125,7 @@ TEST(DataFiles, FlipTickAndAnOpenCycleImportedAsASingleSweep) {
     EXPECT_EQ(sweep.columns[0].name, "column 1");
     const PreparedCurve s = PrepareMeasuredCurve(sweep, {0, 1, 0, false}, 4000);
     EXPECT_EQ(s.experiment.ScanMode, 0.5);
+    EXPECT_TRUE(s.experiment.Segments.empty());  // one sweep: the single scan mode
     EXPECT_EQ(s.y.size(), 9u);
     EXPECT_NEAR(s.y[8], Current(8, 1.0), 1e-18);
 }
@@ -263,7 +289,9 @@ TEST(DataFiles, ManyUnevenPointsAreResampledToFitTheStore) {
         text += row;
     }
     const DataTable t = ParseDataFile(text);
-    const PreparedCurve m = PrepareMeasuredCurve(t, {0, 1, 0, false}, 4000);
+    CurveChoice earlier{0, 1, 0, false};
+    earlier.cutToScanMode = true;
+    const PreparedCurve m = PrepareMeasuredCurve(t, earlier, 4000);
     EXPECT_TRUE(m.shrunk);
     EXPECT_EQ(m.experiment.NP, 4000);
     EXPECT_EQ(m.experiment.PointsPerSweep, 2000);
@@ -275,7 +303,7 @@ TEST(DataFiles, ManyUnevenPointsAreResampledToFitTheStore) {
         EXPECT_NEAR(m.y[k], 1e-6 * std::sin(30 * m.x[k]), 2e-9) << k;
 }
 
-TEST(DataFiles, RestBeforeTheSweepAndASweepPastTheStartAreLeftOut) {
+TEST(DataFiles, EarlierImportsLeaveOutTheRestAndASweepPastTheStart) {
     // Rest at 0 V, then 0 -> 0.2 -> -0.2 -> 0: Quelm keeps 0 -> 0.2 -> 0.
     std::string text;
     auto row = [&](double p) { text += std::to_string(p) + "\t" + std::to_string(p * 1e-5) + "\n"; };
@@ -284,7 +312,9 @@ TEST(DataFiles, RestBeforeTheSweepAndASweepPastTheStartAreLeftOut) {
     for (int k = 19; k >= -20; --k) row(0.01 * k);
     for (int k = -19; k <= 0; ++k) row(0.01 * k);
     const DataTable t = ParseDataFile(text);
-    const PreparedCurve m = PrepareMeasuredCurve(t, {0, 1, 0, false}, 4000);
+    CurveChoice earlier{0, 1, 0, false};
+    earlier.cutToScanMode = true;
+    const PreparedCurve m = PrepareMeasuredCurve(t, earlier, 4000);
     EXPECT_EQ(m.experiment.Estart, 0.0);
     EXPECT_NEAR(m.experiment.Eend, 0.2, 1e-12);
     EXPECT_EQ(m.experiment.ScanMode, 1.0);

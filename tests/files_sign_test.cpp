@@ -117,11 +117,9 @@ TEST(CurrentSign, EveryLayoutInBothConventionsImportsRightWithTheDefaults) {
             EXPECT_EQ(t.dataSign, s < 0 ? DataSign::kAnodicPositive : DataSign::kReductionPositive);
             const PreparedCurve m =
                 PrepareMeasuredCurve(t, {t.potentialColumn, t.currentColumn, 0, false}, 4000);
-            ASSERT_EQ(m.y.size(), cycle.size() + 1);  // the vertex twice
-            for (std::size_t k = 0; k < m.y.size(); ++k) {
-                const Point& p = cycle[k <= 80 ? k : k - 1];
-                EXPECT_NEAR(m.y[k], p.i, 1e-3 * 1e-6) << k;
-            }
+            ASSERT_EQ(m.y.size(), cycle.size());  // the file's own points
+            for (std::size_t k = 0; k < m.y.size(); ++k)
+                EXPECT_NEAR(m.y[k], cycle[k].i, 1e-3 * 1e-6) << k;
             EXPECT_NE(t.signNote.find("Current sign: "), std::string::npos);
             // A file that records its convention, or whose format's matches the curve, is not
             // doubtful; a format's default the curve contradicts is, and says so.

@@ -88,6 +88,7 @@ TEST(GlobalFitProgram, ThreeImportedScanRatesAreFittedAtOnceAndKeptWithTheirFitt
     for (int j = 1; j <= 3; ++j) {
         s.formOption.overlap.SetValue(j > 1);  // the next ones beside the first
         ASSERT_TRUE(s.formImport.Load((folder / ("cv" + std::to_string(j) + ".csv")).string()));
+        s.formImport.ComboWave.SetListIndex(1);  // simulated as a linear ramp
         s.formImport.cmdOK_Click();
         ASSERT_TRUE(log.messages.empty()) << log.messages[0];
     }
@@ -169,8 +170,10 @@ TEST(GlobalFitProgram, ABatchScriptImportsTheCurvesAndFitsThemAtOnce) {
         "set FormIns.Estart = 0.5\nset FormIns.Eend = -0.5\nset FormIns.ComboScan = cycle\n";
     for (int j = 1; j <= 3; ++j) {
         script += std::string("set formOption.overlap = ") + (j > 1 ? "1" : "0") + "\n" +
-                  "run mnuImportData\nfile " + (folder / ("cv" + std::to_string(j) + ".csv")).string() +
-                  "\nclick FormImport.cmdBrowse\nclick FormImport.cmdOK\n";
+                  "run mnuImportData\nfile " +
+                  (folder / ("cv" + std::to_string(j) + ".csv")).string() +
+                  "\nclick FormImport.cmdBrowse\nset FormImport.ComboWave = linear ramp\n"
+                  "click FormImport.cmdOK\n";
     }
     script +=
         "set FormExpr.C(1) = 0.0007\nset FormExpr.D(1) = 1.5e-5\nset FormExpr.ks(1) = 0.1\n"

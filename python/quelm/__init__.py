@@ -34,13 +34,17 @@ __all__ = ["Session", "SimulationResult", "Curve", "Data", "FitResult", "QuelmEr
 PathLike = Union[str, "os.PathLike[str]"]
 
 
-def read_data(path: PathLike) -> Data:
+def read_data(path: PathLike, waveform: str = "staircase",
+              sampling: str = "end of step") -> Data:
     """Reads an instrument's data file as File > Import Data does.
 
     The format is recognised from the content (CH Instruments, EC-Lab .mpt, Gamry .DTA,
     Autolab NOVA, PalmSens PSTrace, delimited text), the dialog's choices of potential and
-    current column and of the current sign are taken, and every cycle of the file is cut and
-    resampled onto the programme Quelm simulates. Returns a :class:`Data` whose ``curves``
+    current column and of the current sign are taken, and every cycle of the file becomes a
+    curve on its own points: its whole programme of ramps (and the rest before it) as the
+    file recorded it. ``waveform`` ("staircase", a digital potentiostat's, or "linear ramp")
+    and ``sampling`` ("end of step" or "mean over last part") are the dialog's choices for a
+    file whose header does not record them. Returns a :class:`Data` whose ``curves``
     (also ``data[0]``, ``len(data)``) are the cycles, each with ``E`` and ``I`` (V, A,
     reduction positive) and its ``programme`` (technique, Estart, Eend, Estep, scan mode, scan
     rate); ``format``, ``summary``, ``sign`` (the dialog's statement of the sign decision),
@@ -50,7 +54,7 @@ def read_data(path: PathLike) -> Data:
     ``notes`` (what the reader did to the file's text) tell what the file said. Raises
     QuelmError with the dialog's message when the file cannot be imported.
     """
-    return _quelm.read_data(os.fspath(path))
+    return _quelm.read_data(os.fspath(path), waveform, sampling)
 
 
 class FitResult:

@@ -89,14 +89,16 @@ FIT_START = [("FormMech.CheckDigital", "0"), ("FormExpr.Eze(1)", "0.02"),
 
 def test_auto_fit_equals_the_batch_results_file(batch, tmp_path):
     write_measured_curve(tmp_path / "cv.csv", 0.1)
+    # The curve was simulated as a linear ramp, which the import is told.
     batch(script_of(FIT_START) + "run mnuImportData\nfile cv.csv\nclick FormImport.cmdBrowse\n"
+          "set FormImport.ComboWave = linear ramp\n"
           "click FormImport.cmdOK\nset FormExpr.CheckFitted(13) = 1\nrun mnuAutoFit\n"
           "results fit.json\n")
     expected = json.loads((tmp_path / "fit.json").read_text())["fit"]
     s = quelm.Session()
     for address, value in FIT_START:
         s[address] = value
-    data = quelm.read_data(tmp_path / "cv.csv")
+    data = quelm.read_data(tmp_path / "cv.csv", waveform="linear ramp")
     fit = s.fit(data, params=["E0(1)"])
     assert fit.to_dict() == expected
     assert fit.names == ["E0(1)"] and fit.values["E0(1)"] == pytest.approx(0.05, abs=1e-6)
@@ -109,7 +111,8 @@ def test_global_fit_over_two_scan_rates_equals_the_batch_run(batch, tmp_path):
     write_measured_curve(tmp_path / "slow.csv", 0.05)
     write_measured_curve(tmp_path / "fast.csv", 0.5)
     imports = "".join(f"run mnuImportData\nfile {n}\nclick FormImport.cmdBrowse\n"
-                      "click FormImport.cmdOK\n" for n in ("slow.csv", "fast.csv"))
+                      "set FormImport.ComboWave = linear ramp\nclick FormImport.cmdOK\n"
+                      for n in ("slow.csv", "fast.csv"))
     batch(script_of(FIT_START) + "set formOption.overlap = 1\n" + imports +
           "set FormExpr.CheckFitted(13) = 1\nset FormExpr.CheckFitted(24) = 1\n"
           "run mnuGlobalFit\nresults fit.json\n")
@@ -117,7 +120,8 @@ def test_global_fit_over_two_scan_rates_equals_the_batch_run(batch, tmp_path):
     s = quelm.Session()
     for address, value in FIT_START:
         s[address] = value
-    curves = [quelm.read_data(tmp_path / n)[0] for n in ("slow.csv", "fast.csv")]
+    curves = [quelm.read_data(tmp_path / n, waveform="linear ramp")[0]
+              for n in ("slow.csv", "fast.csv")]
     fit = s.fit(curves, params=["E0(1)", "D(1)"])
     assert fit.to_dict() == expected
     assert fit.values["E0(1)"] == pytest.approx(0.05, abs=1e-5)

@@ -9,6 +9,7 @@
 #include "files/csv.h"
 #include "files/measured_curve.h"
 #include "model/number_text.h"
+#include "model/programme.h"
 #include "model/run_error.h"
 
 namespace quelm {
@@ -41,7 +42,7 @@ bool ImportMeasuredCurve(ProgramState& s, const DataTable& table, const CurveCho
                 "\", is no positive number"));
             return false;
         }
-        m.experiment.ScanRate = v;
+        SetPreparedScanRate(m, v);
     }
     CurveStore& store = *s.store;
     const std::string drop =
@@ -67,7 +68,8 @@ bool ImportMeasuredCurve(ProgramState& s, const DataTable& table, const CurveCho
     store.ScanSign = x.Eend > x.Estart ? 1 : -1;
     store.Origin(column) = CurveOrigin::kImported;
     std::string name = FileNameOf(path);
-    if (table.segments.size() > 1) name += ", " + table.segments[choice.segment].name;
+    if (table.segments.size() > 1 && (!choice.allCycles || choice.cutToScanMode))
+        name += ", " + table.segments[choice.allCycles ? 0 : choice.segment].name;
     store.Info(column) = {name, x, {}, {}, false};
 
     // The experiment into the Instrument dialog, as the next transfer will read it.
@@ -80,6 +82,23 @@ bool ImportMeasuredCurve(ProgramState& s, const DataTable& table, const CurveCho
         ins.V.SetNumber(x.ScanRate);
     else
         ins.V.SetText(typedRate);
+    // The whole programme in the segment table (none: E start, E end and the scan mode), the
+    // rest and the waveform; an earlier import's cycle clears the programme and keeps the
+    // waveform.
+    if (x.Segments.empty()) {
+        ins.txtVertices.SetText("");
+        ins.txtSegments.SetText("");
+        ins.txtCycles.SetText("1");
+    } else {
+        ins.ShowProgramme(x.Segments);
+    }
+    ins.txtRest.SetText(ExactNumberText(x.RestTime));
+    if (x.Waveform) {
+        ins.ComboWave.SetListIndex(*x.Waveform == SweepWaveform::kStaircase ? 1 : 0);
+        ins.ComboSampling.SetListIndex(x.Sampling == StepSampling::kAverage ? 1 : 0);
+        ins.txtSamplePart.SetText(ExactNumberText(x.SampleFraction * 100.0));
+        ins.txtSamples.SetText(std::to_string(x.SampleCount));
+    }
 
     ResultText& r = s.resultText;
     auto line = [&](const char* label, double value) {
@@ -96,8 +115,14 @@ bool ImportMeasuredCurve(ProgramState& s, const DataTable& table, const CurveCho
     if (!m.scanRateKnown)
         r.PrintResults({PrintItem::Text("The file gives no scan rate: v = " + typedRate +
                                         " V/s of the Import dialog is used.")});
-    r.PrintResults({PrintItem::Text("Set in the Instrument dialog: E start, E end, E step, "
-                                    "scan mode, v.")});
+    if (!x.Segments.empty())
+        r.PrintResults({PrintItem::Text("Programme = " + SegmentText(x.Segments))});
+    if (x.RestTime > 0.0) line("Rest (s) = ", x.RestTime);
+    if (!m.waveformNote.empty()) r.PrintResults({PrintItem::Text(m.waveformNote)});
+    r.PrintResults({PrintItem::Text(
+        x.Waveform ? "Set in the Instrument dialog: E start, E end, E step, scan mode, v, the "
+                     "segments, the rest, the waveform and the sampling."
+                   : "Set in the Instrument dialog: E start, E end, E step, scan mode, v.")});
     // What was left out, resampled or assumed, and the sign: routine, so written here and in
     // the dialog's summary, not in a box.
     for (const std::string& note : table.notes) r.PrintResults({PrintItem::Text(note)});

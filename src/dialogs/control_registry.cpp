@@ -135,6 +135,11 @@ FormControls ControlsOf(FormImport& form) {
     table.Add(RuntimeCombo("ComboPotential", form.ComboPotential));
     table.Add(RuntimeCombo("ComboCurrent", form.ComboCurrent));
     table.Add(RuntimeCombo("ComboCycle", form.ComboCycle));
+    table.AddCombo("ComboWave", kNoIndex, form.ComboWave);
+    table.AddCombo("ComboSampling", kNoIndex, form.ComboSampling);
+    table.AddText("txtSamplePart", kNoIndex, form.txtSamplePart);
+    table.AddText("txtSamples", kNoIndex, form.txtSamples);
+    table.AddCheck("CheckCut", kNoIndex, form.CheckCut);
     table.AddCheck("CheckFlip", kNoIndex, form.CheckFlip);
     table.AddLabel("lblSign", kNoIndex, form.lblSign, false);
     table.AddText("txtScanRate", kNoIndex, form.txtScanRate);

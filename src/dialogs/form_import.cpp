@@ -1,5 +1,8 @@
 #include "dialogs/form_import.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "files/bounded_read.h"
 #include "model/constants.h"
 #include "model/number_text.h"
@@ -33,8 +36,8 @@ FormImport::FormImport(MessageBox*& messages, FileDialog*& files)
     : FormModel("Import Data"), messages_(messages), files_(files) {
     for (Control* c : std::initializer_list<Control*>{
              &txtFile, &cmdBrowse, &lblFormat, &lblColumns, &lblPreview, &ComboPotential,
-             &ComboCurrent, &ComboCycle, &CheckFlip, &lblSign, &txtScanRate, &lblSummary,
-             &cmdOK, &cmdCancel})
+             &ComboCurrent, &ComboCycle, &ComboWave, &ComboSampling, &txtSamplePart, &txtSamples,
+             &CheckCut, &CheckFlip, &lblSign, &txtScanRate, &lblSummary, &cmdOK, &cmdCancel})
         c->Attach(this);
     txtFile.heading = "File";
     // The path is chosen with Browse: a path typed into the window would be read at every
@@ -43,7 +46,27 @@ FormImport::FormImport(MessageBox*& messages, FileDialog*& files)
     cmdBrowse.SetCaption("Browse...");
     ComboPotential.SetToolTip("the column of potentials");
     ComboCurrent.SetToolTip("the column of currents");
-    ComboCycle.SetToolTip("the cycle (segment) to import");
+    ComboCycle.SetToolTip("the cycles (segments) to import: all of them, or one");
+    ComboWave.SetItems({"staircase", "linear ramp"});
+    ComboWave.SetListIndex(0);
+    ComboWave.SetToolTip(
+        "the waveform the instrument applied: a digital potentiostat's "
+        "staircase, or an analogue linear ramp");
+    ComboSampling.SetItems({"end of step", "mean over last part"});
+    ComboSampling.SetListIndex(0);
+    ComboSampling.SetToolTip(
+        "where the instrument took each step's current, unless the file "
+        "records it");
+    txtSamplePart.heading = "last part (%)";
+    txtSamplePart.SetText("50");
+    txtSamplePart.SetToolTip("part of each step the samples are spread over");
+    txtSamples.heading = "samples";
+    txtSamples.SetText("10");
+    txtSamples.SetToolTip("samples averaged in each step");
+    CheckCut.SetCaption("One cycle as a scan mode (earlier imports)");
+    CheckCut.SetToolTip(
+        "ticked: the chosen cycle cut to E start -> vertex -> E start and "
+        "resampled onto uniform steps, as earlier imports did");
     CheckFlip.SetCaption("Flip the current sign");
     CheckFlip.SetToolTip("ticked: the file's currents are negated; Quelm counts reduction "
                          "(cathodic) current positive");
@@ -56,9 +79,11 @@ FormImport::FormImport(MessageBox*& messages, FileDialog*& files)
     lblFormat.SetCaption("No file chosen");
     Hide();
     txtFile.OnChange([this] { txtFile_Change(); });
-    for (ComboBox* c : {&ComboPotential, &ComboCurrent, &ComboCycle})
+    for (ComboBox* c : {&ComboPotential, &ComboCurrent, &ComboCycle, &ComboWave, &ComboSampling})
         c->OnChange([this] { UpdateSummary(); });
+    for (TextBox* t : {&txtSamplePart, &txtSamples}) t->OnChange([this] { UpdateSummary(); });
     CheckFlip.OnClick([this] { UpdateSummary(); });
+    CheckCut.OnClick([this] { UpdateSummary(); });
 }
 
 void FormImport::UpdateSummary() {
@@ -71,6 +96,7 @@ void FormImport::UpdateSummary() {
     try {
         const PreparedCurve m = PrepareMeasuredCurve(t, Choice(), kMaxPoints);
         for (const std::string& note : m.notes) add(note);
+        if (!m.waveformNote.empty()) add(m.waveformNote);
         scanRateFromDialog_ = !m.scanRateKnown;
         if (m.scanRateKnown) {
             txtScanRate.SetText(NumberText(m.experiment.ScanRate));
@@ -83,6 +109,12 @@ void FormImport::UpdateSummary() {
     } catch (const RunError& e) {
         add("This choice makes no curve: " + e.Description() + ".");
     }
+    const bool staircase = ComboWave.ListIndex() == 0 && !CheckCut.Value();
+    ComboWave.SetEnabled(!CheckCut.Value());
+    ComboSampling.SetEnabled(staircase);
+    const bool averaged = staircase && ComboSampling.ListIndex() == 1;
+    txtSamplePart.SetEnabled(averaged);
+    txtSamples.SetEnabled(averaged);
     txtScanRate.SetEnabled(scanRateFromDialog_);
     const bool flipped = CheckFlip.Value();
     lblSign.SetCaption(t.signNote + (flipped ? " The file's currents are negated."
@@ -143,6 +175,9 @@ bool FormImport::Load(const std::string& path) {
     ComboPotential.SetListIndex(t.potentialColumn);
     ComboCurrent.SetListIndex(t.currentColumn);
     std::vector<std::string> segments;
+    if (t.segments.size() > 1)
+        segments.push_back("all " + std::to_string(t.segments.size()) + " cycles (" +
+                           std::to_string(t.rows) + " rows)");
     for (const DataSegment& s : t.segments)
         segments.push_back(s.name + " (" + std::to_string(s.count) + " rows)");
     ComboCycle.SetItems(segments);
@@ -160,7 +195,20 @@ CurveChoice FormImport::Choice() const {
     CurveChoice c;
     c.potentialColumn = ComboPotential.ListIndex();
     c.currentColumn = ComboCurrent.ListIndex();
-    c.segment = ComboCycle.ListIndex() < 0 ? 0 : static_cast<std::size_t>(ComboCycle.ListIndex());
+    const int cycle = std::max(0, ComboCycle.ListIndex());
+    const bool several = table_ && table_->segments.size() > 1;
+    c.allCycles = several && cycle == 0;
+    c.segment = several && cycle > 0 ? static_cast<std::size_t>(cycle - 1) : 0;
+    c.cutToScanMode = CheckCut.Value();
+    c.waveform =
+        ComboWave.ListIndex() == 1 ? SweepWaveform::kLinearRamp : SweepWaveform::kStaircase;
+    c.sampling = ComboSampling.ListIndex() == 1 ? StepSampling::kAverage : StepSampling::kEndOfStep;
+    // Read as the Instrument dialog reads them; the import refuses what cannot be meant.
+    c.sampleFraction = ReadNumber(txtSamplePart.Text()) / 100.0;
+    const double samples = ReadNumber(txtSamples.Text());
+    c.sampleCount = samples >= 1.0 && samples <= kMaxStepSamples && samples == std::floor(samples)
+                        ? static_cast<int>(samples)
+                        : 0;
     // The box shows the whole decision (the format's conversion included); the curve's
     // preparation flips once more only where the box differs from it.
     c.flipSign = table_ && CheckFlip.Value() != table_->anodicPositive;

@@ -42,7 +42,17 @@ class FormImport : public FormModel {
     Label lblPreview;            // the first lines of the file
     ComboBox ComboPotential;     // "1: Ewe/V", ...
     ComboBox ComboCurrent;       // "2: <I>/mA", ...
-    ComboBox ComboCycle;         // the segments: "cycle 1 (301 rows)", ...
+    // The cycles: "all 3 cycles (903 rows)" (the default), then each one, "cycle 1 (301
+    // rows)", ...; a file of one cycle lists it alone.
+    ComboBox ComboCycle;
+    // The waveform the instrument applied where the file does not record it: "staircase" (a
+    // digital potentiostat's, the default) or "linear ramp"; the staircase's sampling: "end of
+    // step" (the default) or "mean over last part" of txtSamples samples over the last
+    // txtSamplePart % of each step. A header that records the sampling is followed instead.
+    ComboBox ComboWave, ComboSampling;
+    TextBox txtSamplePart, txtSamples;
+    // Ticked: one cycle cut to a scan mode and resampled, as earlier imports did.
+    CheckBox CheckCut;
     CheckBox CheckFlip;          // "Flip the current sign": ticked, the file's currents are negated
     Label lblSign;               // the sign decided for the file, and why
     TextBox txtScanRate;         // "v (V/s)": the scan rate the import uses when the file has none

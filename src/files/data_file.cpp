@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <optional>
+#include <utility>
 
+#include "model/number_text.h"
 #include "model/run_error.h"
 
 namespace quelm {
@@ -635,6 +638,12 @@ DataTable ReadChi(const std::vector<Line>& lines) {
             const std::size_t eq = l.text.find('=');
             if (eq != std::string::npos) t.headerScanRate = HeaderNumber(l.text.substr(eq + 1), true);
         }
+        if (StartsWith(l.text, "Quiet Time (sec)")) {
+            const std::size_t eq = l.text.find('=');
+            const double quiet =
+                eq == std::string::npos ? 0.0 : HeaderNumber(l.text.substr(eq + 1), true);
+            if (quiet > 0.0 && std::isfinite(quiet)) t.headerRestTime = quiet;
+        }
         if (StartsWith(l.text, "Potential/V")) break;
     }
     t.anodicPositive = false;  // the software's default: cathodic current positive
@@ -686,6 +695,27 @@ DataTable ReadEcLab(const std::vector<Line>& lines) {
             rate = HeaderNumber(SplitFields(s.substr(5), ' ').empty() ? "" : SplitFields(s.substr(5), ' ')[0], true);
     }
     if (rate > 0) t.headerScanRate = rateUnit == "mV/s" ? rate * 1e-3 : rate;
+    // The CV's "Begin measuring I" and "End measuring I": the part of each step, as fractions
+    // of its duration, over which the current is averaged.
+    double beginI = -1.0, endI = -1.0;
+    for (std::size_t i = 0; i < namesAt; ++i) {
+        const std::string& s = lines[i].text;
+        for (auto [word, value] :
+             {std::pair{"Begin measuring I", &beginI}, std::pair{"End measuring I", &endI}})
+            if (StartsWith(s, word)) {
+                const std::vector<std::string> f =
+                    SplitFields(Trim(s.substr(std::strlen(word))), ' ');
+                if (!f.empty()) *value = HeaderNumber(f[0], true);
+            }
+    }
+    if (beginI >= 0.0 && beginI < endI && std::fabs(endI - 1.0) < 1e-6) {
+        t.headerSampleFraction = 1.0 - beginI;
+        t.headerSampling = "the header's \"Begin measuring I " + NumberText(beginI) +
+                           "\" and \"End measuring I " + NumberText(endI) + "\"";
+    } else if (beginI >= 1.0 - 1e-6 && endI >= 1.0 - 1e-6 && endI <= 1.0 + 1e-6) {
+        t.headerEndOfStep = true;
+        t.headerSampling = "the header's \"Begin measuring I " + NumberText(beginI) + "\"";
+    }
     t.anodicPositive = true;
     t.signSource = SignSource::kFormat;
     t.signBasis = "EC-Lab's convention";

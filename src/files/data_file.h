@@ -79,6 +79,15 @@ struct DataTable {
     // out, ...), one sentence each.
     std::vector<std::string> notes;
     double headerScanRate = 0.0;  // V/s as the header states it; 0 when it does not
+    // How the header says the current of each potential step was sampled: the mean over its
+    // last headerSampleFraction (1: the whole step; 0 when the header does not say), and the
+    // header's words for it. A fraction that ends before the step's end is not recorded here.
+    double headerSampleFraction = 0.0;
+    bool headerEndOfStep = false;  // the header says: the current at the step's end
+    std::string headerSampling;
+    // Seconds the header says the cell rested at the first potential before the first
+    // recorded point (CH Instruments' "Quiet Time (sec)"); 0 when it does not.
+    double headerRestTime = 0.0;
     std::vector<std::string> preview;  // the first lines of the file as text
 };
 

@@ -5,6 +5,7 @@
 
 #include "analytic/simulate_curve.h"
 #include "model/number_text.h"
+#include "model/programme.h"
 #include "model/run_error.h"
 
 namespace quelm {
@@ -24,10 +25,14 @@ std::optional<std::string> ProgrammeMismatch(const ParameterSet& params, const C
     } catch (const RunError& e) {
         return "the Instrument dialog's programme cannot be built (" + e.Description() + ")";
     }
-    const std::string programme = "E start " + NumberText(params.Estart) + " V, E end " +
-                                  NumberText(params.Eend) + " V, E step " +
-                                  NumberText(params.Estep) + " V, scan mode " +
-                                  ScanModeName(params.ScanMode);
+    const std::string programme = UsesSegments(params)
+                                      ? std::to_string(params.Segments.size()) + " segments from " +
+                                            NumberText(params.Segments.front().Ebegin) +
+                                            " V, E step " + NumberText(params.Estep) + " V"
+                                      : "E start " + NumberText(params.Estart) + " V, E end " +
+                                            NumberText(params.Eend) + " V, E step " +
+                                            NumberText(params.Estep) + " V, scan mode " +
+                                            ScanModeName(params.ScanMode);
     const std::vector<double>& own = store.Info(curve).OwnX;
     const int measured = own.empty() ? store.NP : static_cast<int>(own.size());
     auto measuredX = [&](int i) { return own.empty() ? store.X(i) : own[std::size_t(i - 1)]; };

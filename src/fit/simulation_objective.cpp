@@ -40,6 +40,15 @@ void ApplyExperiment(ParameterSet& params, const CurveExperiment& e) {
         params.Estart = e.Estart;
         params.Eend = e.Eend;
         params.Estep = e.Estep;
+        // The curve's whole programme: its segments (none: the scan mode's) and its rest.
+        params.Segments = e.Segments;
+        params.RestTime = e.RestTime;
+    }
+    if (e.Waveform) {
+        params.Waveform = *e.Waveform;
+        params.Sampling = e.Sampling;
+        params.SampleFraction = e.SampleFraction;
+        params.SampleCount = e.SampleCount;
     }
     if (e.ScanMode != 0.0) params.ScanMode = e.ScanMode;
     if (e.ScanRate != 0.0) {

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace quelm::gui {
 
@@ -49,8 +50,21 @@ FormImportView::FormImportView(FormImport& model, QWidget* parent)
     grid->addWidget(AddList(model.ComboCurrent, "ComboCurrent"), 1, 1);
     grid->addWidget(AddHeading("Cycle", model.ComboCycle.ToolTip().c_str()), 2, 0);
     grid->addWidget(AddList(model.ComboCycle, "ComboCycle"), 2, 1);
+    grid->addWidget(AddHeading("Waveform", model.ComboWave.ToolTip().c_str()), 3, 0);
+    grid->addWidget(AddList(model.ComboWave, "ComboWave"), 3, 1);
+    grid->addWidget(AddHeading("Sampling", model.ComboSampling.ToolTip().c_str()), 4, 0);
+    auto* sampling = new QHBoxLayout;
+    sampling->addWidget(AddList(model.ComboSampling, "ComboSampling"));
+    for (auto [box, name] : {std::pair{&model.txtSamplePart, "txtSamplePart"},
+                             std::pair{&model.txtSamples, "txtSamples"}}) {
+        sampling->addWidget(AddHeading(QString::fromStdString(box->heading),
+                                       QString::fromStdString(box->ToolTip())));
+        sampling->addWidget(AddText(*box, name));
+    }
+    grid->addLayout(sampling, 4, 1);
     grid->setColumnStretch(1, 1);
     top->addLayout(grid);
+    top->addWidget(AddCheck(model.CheckCut, "CheckCut"));
     top->addWidget(AddCheck(model.CheckFlip, "CheckFlip"));
     QLabel* sign = AddLabel(model.lblSign, "lblSign");
     sign->setWordWrap(true);

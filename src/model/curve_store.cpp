@@ -199,6 +199,14 @@ CurveExperiment SimulatedExperiment(const ParameterSet& params, const CurveStore
     e.ScanRate = params.ScanRate;
     e.NP = store.NP;
     e.PointsPerSweep = store.PointsPerSweep;
+    if (params.Technique == TechniqueId::kSweep) {
+        e.Segments = params.Segments;
+        e.RestTime = params.RestTime;
+        e.Waveform = params.Waveform;
+        e.Sampling = params.Sampling;
+        e.SampleFraction = params.SampleFraction;
+        e.SampleCount = params.SampleCount;
+    }
     return e;
 }
 

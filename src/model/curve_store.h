@@ -28,6 +28,16 @@ struct CurveExperiment {
     double ScanRate = 0.0;   // V/s
     int NP = 0;              // points of the curve
     int PointsPerSweep = 0;  // points up to and including the turning point
+    // A sweep's programme of segments (empty: E start, E end and the scan mode) and the rest
+    // before its first point, as ParameterSet holds them.
+    std::vector<ProgrammeSegment> Segments{};
+    double RestTime = 0.0;
+    // The waveform the curve was recorded or simulated with; empty when not known (an earlier
+    // import), and the Instrument dialog's is then used.
+    std::optional<SweepWaveform> Waveform{};
+    StepSampling Sampling = StepSampling::kEndOfStep;
+    double SampleFraction = 0.5;
+    int SampleCount = 10;
     bool operator==(const CurveExperiment&) const = default;
 };
 

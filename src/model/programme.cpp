@@ -55,7 +55,11 @@ ProgrammePoints LayProgramme(const ParameterSet& params, int maxPoints) {
                 if (k == b) break;
             }
         }
-        if (n == 0) out.firstSegmentPoints = static_cast<int>(out.E.size());
+        // Up to the end of the first ramp: a hold before it (a recorded rest) is part of the
+        // first sweep, as its turning point ends it.
+        if (out.firstSegmentPoints == 0 &&
+            (s.kind == ProgrammeSegment::Kind::kRamp || n + 1 == segments.size()))
+            out.firstSegmentPoints = static_cast<int>(out.E.size());
     }
     return out;
 }

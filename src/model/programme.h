@@ -29,7 +29,9 @@ struct ProgrammePoints {
     std::vector<char> held;
     // +1 / -1: the direction of the ramp the point belongs to; 0 in a hold.
     std::vector<int> direction;
-    int firstSegmentPoints = 0;  // the points of the first segment
+    // The points up to the end of the first ramp (its turning point), the holds before it
+    // included; all of them when there is no ramp.
+    int firstSegmentPoints = 0;
 };
 
 // The sweep runs the segments; the other techniques (and an empty list) the scan mode's
