@@ -387,7 +387,11 @@ PreparedCurve PrepareWholeProgramme(const DataTable& table, const CurveChoice& c
         }
         if (way > 0.0 && way <= path) path = way;
     }
+    if (intervals == 0)
+        throw RunError("the potential does not change along " + rows.name +
+                       " (its median step is 0)");
     double fileStep = path / static_cast<double>(intervals);
+    const double wayStep = fileStep;
     // The applied potentials E(k) = origin + step k: a least-squares line through the points
     // against their lattice index, so noise on a measured potential neither moves the
     // lattice's origin nor its step.
@@ -405,7 +409,8 @@ PreparedCurve PrepareWholeProgramme(const DataTable& table, const CurveChoice& c
         const double det = m * skk - sk * sk;
         if (!(det > 0.0)) break;
         const double slope = (m * ske - sk * se) / det;
-        if (!(dir * slope > 0.0)) break;
+        // A line far from the steps the ramps take is no lattice of them: keep the mean step.
+        if (!(std::fabs(dir * slope / wayStep - 1.0) < 0.1)) break;
         origin = (se - slope * sk) / m;
         fileStep = dir * slope;
     }
