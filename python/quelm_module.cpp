@@ -190,6 +190,24 @@ py::dict Programme(const CurveExperiment& x) {
     d["scan_rate"] = x.ScanRate;
     d["points"] = x.NP;
     d["points_per_sweep"] = x.PointsPerSweep;
+    // The whole programme: ("ramp", E1, E2) and ("hold", E, t), empty for the scan mode's; the
+    // rest before it; the waveform and sampling where the curve records them.
+    py::list segments;
+    for (const ProgrammeSegment& g : x.Segments)
+        segments.append(g.kind == ProgrammeSegment::Kind::kHold
+                            ? py::make_tuple("hold", g.Ebegin, g.duration)
+                            : py::make_tuple("ramp", g.Ebegin, g.Eend));
+    d["segments"] = segments;
+    d["rest"] = x.RestTime;
+    d["waveform"] = x.Waveform ? py::object(py::str(*x.Waveform == SweepWaveform::kStaircase
+                                                        ? "staircase"
+                                                        : "linear ramp"))
+                               : py::none();
+    d["sampling"] = x.Waveform && *x.Waveform == SweepWaveform::kStaircase
+                        ? py::object(py::str(x.Sampling == StepSampling::kAverage
+                                                 ? "mean over last part"
+                                                 : "end of step"))
+                        : py::none();
     return d;
 }
 

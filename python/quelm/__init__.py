@@ -47,7 +47,8 @@ def read_data(path: PathLike, waveform: str = "staircase",
     file whose header does not record them. Returns a :class:`Data` whose ``curves``
     (also ``data[0]``, ``len(data)``) are the cycles, each with ``E`` and ``I`` (V, A,
     reduction positive) and its ``programme`` (technique, Estart, Eend, Estep, scan mode, scan
-    rate); ``format``, ``summary``, ``sign`` (the dialog's statement of the sign decision),
+    rate, points, its ``segments`` as ("ramp", E1, E2) and ("hold", E, t), the ``rest`` before
+    them, ``waveform`` and ``sampling``); ``format``, ``summary``, ``sign`` (the dialog's statement of the sign decision),
     ``sign_note``, ``sign_basis`` and ``sign_doubtful`` (the decision, where the file's
     convention came from, whether the data disagree or cannot tell), ``flipped``,
     ``anodic_positive``, ``columns`` (name, unit, quantity), ``header_scan_rate`` and

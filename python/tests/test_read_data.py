@@ -27,6 +27,12 @@ def test_an_anodic_positive_table_in_mv_and_microamperes_comes_back_as_the_curve
     assert curve.programme["scan_rate"] == pytest.approx(0.01, rel=1e-9)
     assert curve.programme["Estep"] == pytest.approx(0.005, rel=1e-9)
     assert curve.programme["technique"] == "sweep" and curve.scan_rate_known
+    # the whole programme as the file recorded it: down and back up, the vertex written twice
+    assert [g[0] for g in curve.programme["segments"]] == ["ramp", "ramp"]
+    assert curve.programme["segments"][1][1] == curve.programme["segments"][0][2]
+    assert curve.programme["rest"] == 0.0
+    assert (curve.programme["waveform"], curve.programme["sampling"]) == ("staircase",
+                                                                          "end of step")
     # the reduction-positive curve again, to the rounding of the unit conversions
     assert np.allclose(curve.E, cv.E, rtol=0, atol=1e-12)
     assert np.allclose(curve.I, cv.I, rtol=1e-12, atol=1e-20)
