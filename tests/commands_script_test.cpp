@@ -356,7 +356,7 @@ TEST_F(CommandFiles, ExportPlotWritesTheDrawingAsSvg) {
     EXPECT_NE(svg.find("width=\"900\" height=\"500\""), std::string::npos);
     EXPECT_NE(svg.find(">I /µA</text>"), std::string::npos);
     EXPECT_NE(svg.find(">E /V</text>"), std::string::npos);
-    EXPECT_EQ(p.files.filters.back(), "svg|*.svg|png|*.png|all|*.*");
+    EXPECT_EQ(p.files.filters.back(), "svg|*.svg|png|*.png|pdf|*.pdf|all|*.*");
 
     // A PNG is made from the desktop's plot window; without one nothing is written.
     p.files.names = {Path("plot.PNG")};

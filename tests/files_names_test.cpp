@@ -23,8 +23,9 @@ TEST(FileNames, SaveDialogNamesGetTheFiltersExtension) {
         {"C:\\data.v2\\plot", kPlotFilter, "C:\\data.v2\\plot.svg"},
         {"plot", kPlotFilter, "plot.png", 1},
         {"plot.svg", kPlotFilter, "plot.svg", 1},  // the name's own extension decides
-        {"plot", kPlotFilter, "plot", 2},          // all files: none added
-        {"plot", kPlotFilter, "plot", 7},          // no such entry
+        {"plot", kPlotFilter, "plot.pdf", 2},
+        {"plot", kPlotFilter, "plot", 3},  // all files: none added
+        {"plot", kPlotFilter, "plot", 7},  // no such entry
         {"curve", "csv|*.csv;*.txt|all|*.*", "curve.csv"},
         {"", kSessionFilter, ""},  // cancelled
         {"s1", "all|*.*", "s1"},

@@ -33,6 +33,10 @@ bool ImportMeasuredCurve(ProgramState& state, const DataTable& table, const Curv
 std::vector<std::string> AboutLines();
 
 // Export Plot writes the picture as the file type chosen (its extension decides).
-inline constexpr const char* kPlotFilter = "svg|*.svg|png|*.png|all|*.*";
+// Print without any printer on the computer.
+inline constexpr const char* kNoPrinterMessage =
+    "No printer is set up on this computer, so nothing was printed. Export Plot writes the plot "
+    "as a PDF file, which can be printed elsewhere.";
+inline constexpr const char* kPlotFilter = "svg|*.svg|png|*.png|pdf|*.pdf|all|*.*";
 
 }  // namespace quelm

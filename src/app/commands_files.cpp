@@ -39,13 +39,45 @@ void RegisterFileCommands(ProgramState& state) {
     s->RegisterCommand("mnuExportPlot", [s] {
         const std::string path = s->platform.files->SaveFileName(kPlotFilter);
         if (path.empty()) return;
+        if (!s->Host().AskPictureSize(*s)) return;
+        if (std::string fault = s->pictureSize.Check(); !fault.empty()) {
+            s->platform.messages->Show(fault);
+            return;
+        }
+        const PictureSize size = s->pictureSize.Size(s->plotView.Width(), s->plotView.Height());
         // A plot without data has shown its message and writes no file.
         std::string reason;
-        if (ExportPlot(*s, path, &reason) == PlotExport::kWriteFailed)
+        const PlotExport done = ExportPlot(*s, path, size, &reason);
+        if (done == PlotExport::kWriteFailed)
             s->platform.messages->Show(WriteErrorMessage("Export Plot", path, reason));
+        if (done == PlotExport::kWritten)
+            s->Host().ShowStatus(*s, "Plot exported: " + path + " (" + std::to_string(size.width) +
+                                         " x " + std::to_string(size.height) + " at " +
+                                         std::to_string(size.dpi) + " dpi)");
     });
-    s->RegisterCommand("mnuCopyto", [s] { s->platform.plotOutput->CopyPlot(); });
-    s->RegisterCommand("mnuPrint", [s] { s->platform.plotOutput->PrintPlot(); });
+    s->RegisterCommand("mnuCopyto", [s] {
+        s->platform.plotOutput->CopyPlot();
+        s->Host().ShowStatus(*s, "Plot copied to the clipboard");
+    });
+    s->RegisterCommand("mnuPrint", [s] {
+        std::string printer;
+        switch (s->platform.plotOutput->PrintPlot(&printer)) {
+            case PrintResult::kPrinted:
+                s->Host().ShowStatus(*s, "Plot printed on " + printer);
+                break;
+            case PrintResult::kCancelled:
+                s->Host().ShowStatus(*s, "Print cancelled");
+                break;
+            case PrintResult::kNoPrinter:
+                s->platform.messages->Show(kNoPrinterMessage);
+                s->Host().ShowStatus(*s, "Nothing printed: no printer is set up");
+                break;
+            case PrintResult::kFailed:
+                s->platform.messages->Show("Print Error: the printer could not print the plot.");
+                s->Host().ShowStatus(*s, "Nothing printed");
+                break;
+        }
+    });
     s->RegisterCommand("mnuExit", [s] { s->Host().ExitProgram(*s); });
 }
 

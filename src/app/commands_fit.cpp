@@ -104,6 +104,9 @@ bool ApplyFittedValues(ProgramState& state, const FitRun& run) {
         {PrintItem::Text(changed.empty() ? std::string("Apply Fitted Values: no field changed.")
                                          : "Apply Fitted Values:" + changed + ".")});
     state.resultText.ShowResults();
+    state.Host().ShowStatus(state, changed.empty()
+                                       ? std::string("Apply Fitted Values: no field changed")
+                                       : "Apply Fitted Values:" + changed);
     return true;
 }
 

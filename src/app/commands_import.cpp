@@ -144,6 +144,10 @@ void RegisterImportCommands(ProgramState& state) {
     s->formImport.onImport = [s](const DataTable& t, const CurveChoice& c, const std::string& p) {
         bool imported = false;
         s->CurveChange("Import Data", [&] { imported = ImportMeasuredCurve(*s, t, c, p); });
+        if (imported) {
+            s->NoteRecentFile(p, ProgramState::RecentKind::kData);
+            s->Host().ShowStatus(*s, "Data imported: " + p);
+        }
         return imported;
     };
     s->formImport.instrumentScanRate = [s] { return s->formIns.V.Text(); };

@@ -12,16 +12,28 @@ void RegisterSessionCommands(ProgramState& state) {
     s->RegisterCommand("mnuOpenSession", [s] {
         const std::string path = s->platform.files->OpenFileName(kSessionFilter);
         if (path.empty()) return;
-        if (auto fault = OpenSessionFile(*s, path))
+        if (auto fault = OpenSessionFile(*s, path)) {
             s->platform.messages->Show("Open Session Error: " + path + ", " +
                                        DescribeFault(*fault) + ". Nothing was changed.");
+            s->Host().ShowStatus(*s, "Open Session failed: nothing was changed");
+            return;
+        }
+        s->NoteRecentFile(path, ProgramState::RecentKind::kSession);
+        s->savedVersion = s->ChangeCount();
+        s->Host().ShowStatus(*s, "Session opened: " + path);
     });
     s->RegisterCommand("mnuSaveSession", [s] {
         const std::string path = s->platform.files->SaveFileName(kSessionFilter);
         if (path.empty()) return;
         std::string reason;
-        if (!SaveSessionFile(*s, path, &reason))
+        if (!SaveSessionFile(*s, path, &reason)) {
             s->platform.messages->Show(WriteErrorMessage("Save Session", path, reason));
+            s->Host().ShowStatus(*s, "Save Session failed: nothing was saved");
+            return;
+        }
+        s->NoteRecentFile(path, ProgramState::RecentKind::kSession);
+        s->savedVersion = s->ChangeCount();
+        s->Host().ShowStatus(*s, "Session saved: " + path);
     });
 }
 

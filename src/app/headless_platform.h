@@ -63,7 +63,11 @@ class CountingCursor : public Cursor {
 class CountingPlotOutput : public PlotOutput {
   public:
     void CopyPlot() override { ++copies; }
-    void PrintPlot() override { ++prints; }
+    PrintResult PrintPlot(std::string* printer) override {
+        ++prints;
+        if (printer) *printer = "the default printer";
+        return PrintResult::kPrinted;
+    }
     int copies = 0;
     int prints = 0;
 };

@@ -11,27 +11,48 @@
 
 namespace quelm {
 
-bool IsPngName(const std::string& path) {
+namespace {
+
+bool EndsWith(const std::string& path, const char* ending) {
     if (path.size() < 4) return false;
     std::string end = path.substr(path.size() - 4);
     std::transform(end.begin(), end.end(), end.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return end == ".png";
+    return end == ending;
+}
+
+}  // namespace
+
+bool IsPngName(const std::string& path) {
+    return EndsWith(path, ".png");
+}
+
+bool IsPdfName(const std::string& path) {
+    return EndsWith(path, ".pdf");
 }
 
 PlotExport ExportPlot(ProgramState& state, const std::string& path, std::string* reason) {
     // The size and zoom of the plot window (640 x 480 without one).
-    SvgSurface svg(state.plotView.Width(), state.plotView.Height());
-    PlotFrame frame = state.DrawPlotOn(svg);
+    return ExportPlot(state, path, {state.plotView.Width(), state.plotView.Height(), 96}, reason);
+}
+
+PlotExport ExportPlot(ProgramState& state, const std::string& path, const PictureSize& size,
+                      std::string* reason) {
+    // The zoom of the plot window, the layout made for the picture's size; the window's
+    // mapping stays the window's.
+    SvgSurface svg(size.width, size.height);
+    PlotFrame frame = state.DrawPlotOn(svg, false);
     if (!frame.ranged) return PlotExport::kNoData;
     std::string content;
-    if (IsPngName(path)) {
-        std::optional<std::string> png = state.platform.plotOutput->PlotPng();
-        if (!png) {
-            if (reason) *reason = kPngNeedsWindow;
+    if (IsPngName(path) || IsPdfName(path)) {
+        const bool png = IsPngName(path);
+        std::optional<std::string> picture = state.platform.plotOutput->PlotPicture(
+            png ? PictureFormat::kPng : PictureFormat::kPdf, size);
+        if (!picture) {
+            if (reason) *reason = png ? kPngNeedsWindow : kPdfNeedsWindow;
             return PlotExport::kWriteFailed;
         }
-        content = std::move(*png);
+        content = std::move(*picture);
     } else {
         content = svg.Svg();  // the legend is the renderer's, as in the window
     }

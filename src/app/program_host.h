@@ -6,6 +6,8 @@
 // what it watches or replaces. ProgramState holds them (SetHost, SetSimulator).
 #pragma once
 
+#include <string>
+
 namespace quelm {
 
 class ProgramState;
@@ -25,6 +27,18 @@ class ProgramHost {
     virtual void ExitProgram(ProgramState& state) { (void)state; }
     // Help > Contents: opens the manual in a window. The default does nothing.
     virtual void ShowManual(ProgramState& state) { (void)state; }
+    // Export Plot's picture size: the desktop asks for it (state.pictureSize); false when the
+    // user cancelled. The default keeps the values as they are.
+    virtual bool AskPictureSize(ProgramState& state) {
+        (void)state;
+        return true;
+    }
+    // A finished command says what it did in the status bar ("Session saved: s1.qss"). The
+    // default shows nothing (a script's log says it).
+    virtual void ShowStatus(ProgramState& state, const std::string& text) {
+        (void)state;
+        (void)text;
+    }
 };
 
 // The simulation of the Simulate command, run once the dialogs are confirmed and before the

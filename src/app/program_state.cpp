@@ -7,10 +7,12 @@
 #include "analytic/output_quantity.h"
 #include "app/commands.h"
 #include "app/commands_session.h"
+#include "app/program_session.h"
 #include "dialogs/parameter_transfer.h"
 #include "dialogs/physical_checks.h"
 #include "digital/digital_engines.h"
 #include "display/plot_curves.h"
+#include "files/session.h"
 #include "model/number_text.h"
 
 namespace quelm {
@@ -93,7 +95,7 @@ ProgramState::ProgramState(Platform given)
     RegisterSessionCommands(*this);
 }
 
-PlotFrame ProgramState::DrawPlotOn(DrawingSurface& surface) {
+PlotFrame ProgramState::DrawPlotOn(DrawingSurface& surface, bool window) {
     formOption.Area = EngineArea(params);
     // A zoom belongs to the axes it was made on: switching a log axis or the density on
     // draws the whole plot again.
@@ -106,6 +108,7 @@ PlotFrame ProgramState::DrawPlotOn(DrawingSurface& surface) {
     const std::optional<DataRange>& zoom = plotView.Zoom();
     PlotFrame frame =
         PlotCurves(*store, formOption, surface, *platform.messages, zoom ? &*zoom : nullptr);
+    if (!window) return frame;
     plotView.SetAxes({!formOption.CheckLayout.Value(), frame.XLog, frame.YLog, frame.YDivisor,
                       frame.YFactor, frame.YSymbol, frame.YUnit});
     if (frame.ranged)
@@ -114,6 +117,38 @@ PlotFrame ProgramState::DrawPlotOn(DrawingSurface& surface) {
     else
         plotView.ClearMapping();
     return frame;
+}
+
+void ProgramState::NoteRecentFile(const std::string& path, RecentKind kind) {
+    if (path.empty()) return;
+    const RecentFile file{path, kind};
+    std::erase(recentFiles, file);
+    recentFiles.insert(recentFiles.begin(), file);
+    if (recentFiles.size() > kRecentFiles) recentFiles.resize(kRecentFiles);
+}
+
+bool ProgramState::OpenRecentFile(std::size_t index) {
+    if (index >= recentFiles.size()) return false;
+    const RecentFile file = recentFiles[index];
+    if (file.kind == RecentKind::kData) {
+        formImport.Show();
+        if (formImport.txtFile.Text() == file.path)
+            formImport.Load(file.path);  // read anew
+        else
+            formImport.txtFile.SetText(file.path);
+        NoteRecentFile(file.path, file.kind);
+        return true;
+    }
+    if (auto fault = OpenSessionFile(*this, file.path)) {
+        platform.messages->Show("Open Session Error: " + file.path + ", " + DescribeFault(*fault) +
+                                ". Nothing was changed.");
+        host_->ShowStatus(*this, "Open Session failed: nothing was changed");
+        return true;
+    }
+    NoteRecentFile(file.path, file.kind);
+    savedVersion = changes_;
+    host_->ShowStatus(*this, "Session opened: " + file.path);
+    return true;
 }
 
 void ProgramState::RegisterCommand(const std::string& item, Command command) {
@@ -138,7 +173,7 @@ void ProgramState::CurveChange(const std::string& what, const std::function<void
         std::unique_ptr<CurveSnapshot>& before;
         const std::string& what;
         ~Keep() {
-            s.curveHistory.Record(std::move(before), *s.store, what);
+            if (s.curveHistory.Record(std::move(before), *s.store, what)) ++s.changes_;
             s.menuBar.SetEnabled("mnuUndo", s.curveHistory.CanUndo());
             s.menuBar.SetEnabled("mnuRedo", s.curveHistory.CanRedo());
         }

@@ -27,6 +27,7 @@
 #include "dialogs/form_ins.h"
 #include "dialogs/form_mech.h"
 #include "dialogs/form_option.h"
+#include "dialogs/form_picture_size.h"
 #include "dialogs/form_tech.h"
 #include "display/drawing_surface.h"
 #include "display/plot_output.h"
@@ -131,8 +132,10 @@ class ProgramState {
     // Plot and the Option dialog's OK return to the plot's own limits.
     PlotView plotView;
     // PlotCurves of the store onto `surface` inside plotView's zoom; the drawing's mapping
-    // goes into plotView.
-    PlotFrame DrawPlotOn(DrawingSurface& surface);
+    // goes into plotView unless it is not the window's (a picture or a printed page).
+    PlotFrame DrawPlotOn(DrawingSurface& surface, bool window = true);
+    // Export Plot's picture size (the desktop asks for it after the file name).
+    FormPictureSize pictureSize;
 
     // What the last Find Peak and the last Auto Fit or Auto Separate found, kept by their
     // commands (for the results file of a batch run).
@@ -145,6 +148,28 @@ class ProgramState {
     CurveHistory curveHistory;
     void CurveChange(const std::string& what, const std::function<void()>& change);
     static bool IsCurveCommand(const std::string& item);
+
+    // Whether curves or fit results changed since the last Open or Save Session (a curve
+    // command that changed curves counts): the desktop asks before closing over them.
+    long ChangeCount() const { return changes_; }
+    long savedVersion = 0;
+    bool Unsaved() const { return changes_ != savedVersion && store->CurveCount > 0; }
+
+    // The files opened or saved lately, newest first, at most kRecentFiles, each path once:
+    // sessions and data files, for the File menu's list. The desktop keeps the list between
+    // runs.
+    enum class RecentKind { kSession, kData };
+    struct RecentFile {
+        std::string path;
+        RecentKind kind = RecentKind::kSession;
+        bool operator==(const RecentFile&) const = default;
+    };
+    static constexpr std::size_t kRecentFiles = 8;
+    std::vector<RecentFile> recentFiles;
+    void NoteRecentFile(const std::string& path, RecentKind kind);
+    // Opens a file of the list: a session as Open Session does, a data file in the Import
+    // Data dialog (previewed, ready to import). False for an index beyond the list.
+    bool OpenRecentFile(std::size_t index);
 
     // Commands by menu item name: the one dispatcher of the window's menus and of scripts.
     void RegisterCommand(const std::string& item, Command command);
@@ -201,6 +226,7 @@ class ProgramState {
     // What a stopped or failed simulation puts back (kept between runs, so a run allocates
     // nothing for it).
     StoreRows beforeSimulation_;
+    long changes_ = 0;
 };
 
 }  // namespace quelm

@@ -28,36 +28,36 @@
 #include "gui/import_view.h"
 #include "gui/input_views.h"
 #include "gui/menu_view.h"
+#include "gui/picture_size_dialog.h"
 #include "gui/plot_export.h"
 #include "gui/qt_drawing_surface.h"
 
 namespace quelm::gui {
 namespace {
 
-// Copy and Print take the plot window's persistent image; a PNG is the window drawn afresh
-// with its legend, at the screen's device pixel ratio.
+// Copy takes the plot window's persistent image; a picture and a printed page are the plot
+// drawn afresh for their size, on the window's thread.
 class WindowPlotOutput : public PlotOutput {
   public:
-    WindowPlotOutput(FormPlot* plot, std::function<void()> redraw)
-        : plot_(plot), redraw_(std::move(redraw)) {}
+    WindowPlotOutput(FormPlot* plot, PlotDrawing draw) : plot_(plot), draw_(std::move(draw)) {}
     void CopyPlot() override { CopyImageToClipboard(plot_->Image()); }
-    void PrintPlot() override { PrintImageOnDefaultPrinter(plot_->Image()); }
-    std::optional<std::string> PlotPng() override {
-        std::optional<std::string> png;
+    PrintResult PrintPlot(std::string* printer) override {
+        PrintResult result = PrintResult::kFailed;
+        RunOnWindowThread([&] { result = PrintWithDialog(draw_, plot_->window(), printer); });
+        return result;
+    }
+    std::optional<std::string> PlotPicture(PictureFormat format, const PictureSize& size) override {
+        std::optional<std::string> out;
         RunOnWindowThread([&] {
-            redraw_();
-            QByteArray bytes;
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            if (plot_->grab().toImage().save(&buffer, "PNG"))
-                png = std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+            if (std::optional<QByteArray> bytes = RenderPicture(draw_, format, size))
+                out = std::string(bytes->constData(), static_cast<std::size_t>(bytes->size()));
         });
-        return png;
+        return out;
     }
 
   private:
     FormPlot* plot_;
-    std::function<void()> redraw_;
+    PlotDrawing draw_;
 };
 
 // The program's icon: a small cyclic voltammogram, drawn rather than shipped as a file.
@@ -233,13 +233,27 @@ class MDIForm1::DesktopHost final : public ProgramHost {
                 ManualCandidates().join(QStringLiteral(", ")).toStdString() + ").");
     }
 
+    bool AskPictureSize(ProgramState& state) override {
+        bool ok = false;
+        RunOnWindowThread([&] {
+            state.pictureSize.Load(window_.plot_->width(), window_.plot_->height());
+            PictureSizeDialog dialog(state.pictureSize, *state.platform.messages, &window_);
+            ok = dialog.exec() == QDialog::Accepted;
+        });
+        return ok;
+    }
+    void ShowStatus(ProgramState&, const std::string& text) override {
+        RunOnWindowThread([&] { window_.SetStatus(QString::fromStdString(text)); });
+    }
+
   private:
     MDIForm1& window_;
 };
 
 void MDIForm1::RegisterWindowCommands() {
     // What only the window can carry out: the state's Copy, Print and Exit commands call it.
-    plotOutput_ = std::make_unique<WindowPlotOutput>(plot_, [this] { DrawPlot(); });
+    plotOutput_ = std::make_unique<WindowPlotOutput>(
+        plot_, [this](DrawingSurface& surface) { state_.DrawPlotOn(surface, false); });
     previousPlotOutput_ = state_.platform.plotOutput;
     state_.platform.plotOutput = plotOutput_.get();
     host_ = std::make_unique<DesktopHost>(*this);
@@ -257,7 +271,18 @@ void MDIForm1::Dispatch(const std::string& item) {
         StartRun(item);
         return;
     }
+    statusSet_ = false;
     state_.RunCommand(item);
+    // Every command that finished says so; one that opened a dialog leaves the bar empty
+    // rather than showing the last run's words.
+    if (!statusSet_) {
+        QString caption;
+        if (const MenuItem* menuItem = menus_.Find(item))
+            caption = QString::fromStdString(menuItem->caption).remove(QLatin1Char('&'));
+        SetStatus(caption.endsWith(QStringLiteral("...")) || caption.isEmpty()
+                      ? QString()
+                      : caption + QStringLiteral(" done"));
+    }
     RefreshAll();
     // A restored session rewrote every dialog: an open one shows the fields of the restored
     // technique and mechanism at once, not only when the user next switches to it.
@@ -287,6 +312,12 @@ void MDIForm1::RunEnded() {
     RefreshAll();
     if (plotted_ && plot_->Stale() && plot_->isVisible()) DrawPlot();
     if (closeAfterRun_) close();
+}
+
+void MDIForm1::SetStatus(const QString& text) {
+    runStatus_ = text;
+    status_->setText(text);
+    statusSet_ = true;
 }
 
 QString MDIForm1::StatusText() const {

@@ -50,6 +50,9 @@ class MDIForm1 : public QMainWindow {
     BackgroundRun& Run() const { return *run_; }
     // The status bar's text: a run's progress, how it ended, the plot cursor's readout.
     QString StatusText() const;
+    // The status bar's text until the next run or command (kept when the pointer leaves the
+    // plot).
+    void SetStatus(const QString& text);
     // Every menu and dialog re-reads its model.
     void RefreshAll();
 
@@ -104,6 +107,7 @@ class MDIForm1 : public QMainWindow {
     QLabel* status_ = nullptr;
     QString runStatus_;  // the run's last status, shown again when the pointer leaves the plot
     bool closeAfterRun_ = false;
+    bool statusSet_ = false;  // the command running now said what it did
 };
 
 }  // namespace quelm::gui

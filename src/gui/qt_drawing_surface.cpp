@@ -54,13 +54,25 @@ QtDrawingSurface::QtDrawingSurface(std::function<QImage&()> image, std::function
                                    std::function<void()> show)
     : image_(std::move(image)), present_(std::move(present)), show_(std::move(show)) {}
 
+QtDrawingSurface::QtDrawingSurface(QPaintDevice& device, QSizeF logical, double scale)
+    : device_(&device), logical_(logical), scale_(scale > 0.0 ? scale : 1.0) {}
+
+QPaintDevice& QtDrawingSurface::Device() const {
+    return device_ ? *device_ : static_cast<QPaintDevice&>(image_());
+}
+
+QSizeF QtDrawingSurface::Logical() const {
+    return device_ ? logical_ : LogicalSize(image_());
+}
+
 QtDrawingSurface::~QtDrawingSurface() {
     if (painter_.isActive()) painter_.end();
 }
 
 QPainter& QtDrawingSurface::Painter() {
     if (!painter_.isActive()) {
-        painter_.begin(&image_());
+        painter_.begin(&Device());
+        if (scale_ != 1.0) painter_.scale(scale_, scale_);
         painter_.setRenderHint(QPainter::Antialiasing);
         painter_.setRenderHint(QPainter::TextAntialiasing);
         painter_.setPen(InkPen());
@@ -78,7 +90,7 @@ void QtDrawingSurface::Show() {
 void QtDrawingSurface::Clear() {
     QPainter& painter = Painter();
     painter.setClipping(false);
-    painter.fillRect(QRectF(QPointF(0, 0), LogicalSize(image_())), Qt::white);
+    painter.fillRect(QRectF(QPointF(0, 0), Logical()), Qt::white);
     ink_ = Ink::kFrame;
     SetLineStyle(LineDash::kSolid);
     textPosition_ = QPointF(0, 0);
@@ -102,7 +114,7 @@ void QtDrawingSurface::SetLineStyle(LineDash dash) {
 }
 
 QPointF QtDrawingSurface::ToPixels(double x, double y) const {
-    const QSizeF size = LogicalSize(image_());
+    const QSizeF size = Logical();
     const double px = (x - left_) / (right_ - left_) * size.width();
     const double py = (y - top_) / (bottom_ - top_) * size.height();
     return {Clamp(px), Clamp(py)};
@@ -152,20 +164,21 @@ void QtDrawingSurface::Box(double x1, double y1, double x2, double y2) {
 }
 
 double QtDrawingSurface::PixelWidth() const {
-    return LogicalSize(image_()).width();
+    return Logical().width();
 }
 
 double QtDrawingSurface::PixelHeight() const {
-    return LogicalSize(image_()).height();
+    return Logical().height();
 }
 
-// The font the painter draws with, measured on the image it draws into.
+// The font the painter draws with, measured on the device it draws onto, in logical pixels.
 double QtDrawingSurface::TextWidth(const std::string& text) const {
-    return QFontMetricsF(QFont(), &image_()).horizontalAdvance(QString::fromStdString(text));
+    return QFontMetricsF(QFont(), &Device()).horizontalAdvance(QString::fromStdString(text)) /
+           scale_;
 }
 
 double QtDrawingSurface::TextHeight() const {
-    return QFontMetricsF(QFont(), &image_()).height();
+    return QFontMetricsF(QFont(), &Device()).height() / scale_;
 }
 
 void QtDrawingSurface::Finish() {

@@ -21,6 +21,9 @@ class QtDrawingSurface : public DrawingSurface {
     // drawn, show() brings the window into view.
     QtDrawingSurface(std::function<QImage&()> image, std::function<void()> present,
                      std::function<void()> show = {});
+    // Draws onto any paint device (a picture's image, a PDF page, a printer's page) of
+    // `logical` pixels, each `scale` device units wide (a 300 dpi page: 300/96).
+    QtDrawingSurface(QPaintDevice& device, QSizeF logical, double scale);
     ~QtDrawingSurface() override;
 
     void Show() override;
@@ -49,7 +52,13 @@ class QtDrawingSurface : public DrawingSurface {
   private:
     QPainter& Painter();
 
+    QPaintDevice& Device() const;
+    QSizeF Logical() const;
+
     std::function<QImage&()> image_;
+    QPaintDevice* device_ = nullptr;  // instead of image_
+    QSizeF logical_;
+    double scale_ = 1.0;
     std::function<void()> present_;
     std::function<void()> show_;
     QPainter painter_;

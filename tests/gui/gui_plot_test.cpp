@@ -3,12 +3,16 @@
 // exported as a PNG picture.
 #include <sys/resource.h>
 
+#include <QDialog>
 #include <QFile>
+#include <QLineEdit>
+#include <QPrinterInfo>
 #include <QTemporaryDir>
 #include <QWheelEvent>
 #include <QtTest>
 #include <csignal>
 
+#include "app/commands.h"
 #include "display/plot_view.h"
 #include "gui/form_plot.h"
 #include "gui/qt_drawing_surface.h"
@@ -35,6 +39,7 @@ class GuiPlotTest : public DesktopTest {
     void WheelZoomsAboutTheCursorAndMiddleButtonPans();
     void ReadoutFollowsThePointer();
     void PngIsTheWindowAndAFailedWriteKeepsTheOldFile();
+    void PrintWithoutAPrinterAndCopySayWhatHappened();
 
   private:
     FormPlot* Plot() { return Main().Plot(); }
@@ -129,11 +134,36 @@ void GuiPlotTest::PngIsTheWindowAndAFailedWriteKeepsTheOldFile() {
     QTemporaryDir dir;
     const QString path = dir.filePath("plot.png");
     files_->names = {path.toStdString()};
-    Main().Dispatch("mnuExportPlot");
-    QVERIFY(messages_->messages.empty());
+    {
+        // The picture's size asked after the name: the window's at first; a width typed as
+        // "2,5" is refused with the field focused, and 500 x 400 at 192 dpi goes through.
+        int asked = 0;
+        ModalBoxes answer([&](QWidget* box) {
+            auto* dialog = qobject_cast<QDialog*>(box);
+            if (!dialog || box->objectName() != "PictureSize") return;
+            ++asked;
+            auto* width = box->findChild<QLineEdit*>("Width");
+            QCOMPARE(width->text(), QString::number(Plot()->width()));
+            width->setText("2,5");
+            dialog->accept();
+            QVERIFY(dialog->isVisible());
+            QCOMPARE(QApplication::focusWidget(), width);
+            width->setText("500");
+            box->findChild<QLineEdit*>("Height")->setText("400");
+            box->findChild<QLineEdit*>("Resolution")->setText("192");
+            dialog->accept();
+        });
+        Main().Dispatch("mnuExportPlot");
+        QCOMPARE(asked, 1);
+    }
+    QCOMPARE(messages_->messages.size(), std::size_t{1});
+    QVERIFY(messages_->messages[0].find("The width of the picture") != std::string::npos);
+    messages_->messages.clear();
+    QVERIFY(Main().StatusText().startsWith("Plot exported: "));
     QImage written;
     QVERIFY(written.load(path, "PNG"));
-    QCOMPARE(written.size(), Plot()->size() * Plot()->devicePixelRatio());
+    QCOMPARE(written.size(), QSize(1000, 800));
+    QCOMPARE(qRound(written.dotsPerMeterX() * 0.0254), 192);
     int curvePixels = 0;
     for (int y = 0; y < written.height(); ++y)
         for (int x = 0; x < written.width(); ++x)
@@ -150,7 +180,12 @@ void GuiPlotTest::PngIsTheWindowAndAFailedWriteKeepsTheOldFile() {
     small.rlim_cur = 64;  // a plot's PNG has kilobytes
     auto previous = std::signal(SIGXFSZ, SIG_IGN);
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    Main().Dispatch("mnuExportPlot");
+    {
+        ModalBoxes accept([](QWidget* box) {
+            if (auto* dialog = qobject_cast<QDialog*>(box)) dialog->accept();
+        });
+        Main().Dispatch("mnuExportPlot");
+    }
     setrlimit(RLIMIT_FSIZE, &before);
     std::signal(SIGXFSZ, previous);
     QCOMPARE(messages_->messages.size(), std::size_t{1});
@@ -160,6 +195,18 @@ void GuiPlotTest::PngIsTheWindowAndAFailedWriteKeepsTheOldFile() {
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), QByteArray("old picture"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);  // no temporary file left
+}
+
+void GuiPlotTest::PrintWithoutAPrinterAndCopySayWhatHappened() {
+    if (!QPrinterInfo::availablePrinters().isEmpty()) QSKIP("this computer has a printer");
+    Main().Dispatch("mnuPrint");
+    QCOMPARE(messages_->messages, std::vector<std::string>{kNoPrinterMessage});
+    QCOMPARE(Main().StatusText(), QString("Nothing printed: no printer is set up"));
+    Main().Dispatch("mnuCopyto");
+    QCOMPARE(Main().StatusText(), QString("Plot copied to the clipboard"));
+    // A command without words of its own says it finished; the last run's text is gone.
+    Main().Dispatch("mnuFindPeak");
+    QCOMPARE(Main().StatusText(), QString("Find Peak done"));
 }
 
 QTEST_MAIN(GuiPlotTest)

@@ -5,7 +5,6 @@
 #include <QGuiApplication>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
-#include <QPrinter>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -32,7 +31,7 @@ class GuiWindowsTest : public QObject {
     void ResultWindowReachesEveryLine();
     void PlotResizeMakesNewImageAndAsksForRedraw();
     void PlotImageGoesOntoTheClipboard();
-    void PlotImagePrintsOntoAPage();
+    void PicturesAreDrawnForTheirSizeAndResolution();
 };
 
 void GuiWindowsTest::FileFilterFromBars_data() {
@@ -127,16 +126,38 @@ void GuiWindowsTest::PlotImageGoesOntoTheClipboard() {
     QVERIFY(QGuiApplication::clipboard()->image().isNull());
 }
 
-void GuiWindowsTest::PlotImagePrintsOntoAPage() {
-    QTemporaryDir dir;
-    const QString file = dir.filePath("plot.pdf");
-    QPrinter printer;
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(file);
-    QImage image(640, 480, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QVERIFY(PrintImage(image, printer));
-    QVERIFY(QFileInfo(file).size() > 0);
+void GuiWindowsTest::PicturesAreDrawnForTheirSizeAndResolution() {
+    // A frame and a text across the picture, as the plot renderer draws them.
+    int drawn = 0;
+    double textWidth = 0;
+    const PlotDrawing draw = [&](quelm::DrawingSurface& surface) {
+        ++drawn;
+        surface.Clear();
+        surface.SetScale(0, 1, 1, 0);
+        surface.Rectangle(0.1, 0.1, 0.9, 0.9);
+        surface.MoveTo(0.1, 0.95);
+        surface.Text("E /V");
+        textWidth = surface.TextWidth("E /V") / surface.PixelWidth();
+    };
+    // A PNG of 300 dpi has 300/96 times the pixels each way, the same layout, and says so.
+    const std::optional<QByteArray> png =
+        RenderPicture(draw, quelm::PictureFormat::kPng, {400, 300, 300});
+    QVERIFY(png.has_value());
+    QImage image;
+    QVERIFY(image.loadFromData(*png, "PNG"));
+    QCOMPARE(image.size(), QSize(1250, 938));
+    QCOMPARE(qRound(image.dotsPerMeterX() * 0.0254), 300);
+    const double atScreen = textWidth;
+    QVERIFY(RenderPicture(draw, quelm::PictureFormat::kPng, {400, 300, 96}).has_value());
+    QVERIFY(qAbs(textWidth - atScreen) < 0.02);  // the text takes the same share of the width
+    // A PDF: one page of the size at 96 dpi, its text as wide a share as on the screen.
+    const std::optional<QByteArray> pdf =
+        RenderPicture(draw, quelm::PictureFormat::kPdf, {400, 300, 300});
+    QVERIFY(pdf.has_value());
+    QVERIFY(pdf->startsWith("%PDF-"));
+    QVERIFY(pdf->contains("/MediaBox [0 0 300.000000 225.000000]"));  // 400 x 300 px = points * 4/3
+    QVERIFY(qAbs(textWidth - atScreen) < 0.02);
+    QCOMPARE(drawn, 3);
 }
 
 QTEST_MAIN(GuiWindowsTest)
