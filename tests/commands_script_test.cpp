@@ -249,9 +249,12 @@ TEST(Commands, ScriptOnTheStartUpSimulation) {
     EXPECT_EQ(plot.Drawings(), 6);
     for (int k = 0; k < 4; ++k) ASSERT_TRUE(s.RunCommand("mnuNextCurve"));
     ASSERT_TRUE(s.RunCommand("mnuTime"));
-    EXPECT_EQ(s.resultText.Lines(),
-              (Lines{"Curve Number is  1 ", "Curve Number is  2 ", "Curve Number is  3 ",
-                     "Curve Number is  1 ", "time =  .75 s"}));
+    // The time, and the digital engine's work behind it.
+    EXPECT_EQ(
+        s.resultText.Lines(),
+        (Lines{"Curve Number is  1 ", "Curve Number is  2 ", "Curve Number is  3 ",
+               "Curve Number is  1 ", "time =  .75 s",
+               "steps = 260, factorisations = 22, Newton iterations = 0, rejected steps = 0"}));
 }
 
 class CommandFiles : public ::testing::Test {

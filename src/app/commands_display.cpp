@@ -48,6 +48,13 @@ void RegisterDisplayCommands(ProgramState& state) {
         PrintItem time = s->params.ElapsedTime ? PrintItem::Number(*s->params.ElapsedTime)
                                                : PrintItem::Empty(';');
         s->resultText.PrintResults({PrintItem::Text("time = "), time, PrintItem::Text("s")});
+        // The digital engines' work behind the time.
+        if (const auto& c = s->lastRunCounters)
+            s->resultText.PrintResults(
+                {PrintItem::Text("steps = " + std::to_string(c->steps) +
+                                 ", factorisations = " + std::to_string(c->factorisations) +
+                                 ", Newton iterations = " + std::to_string(c->newtonIterations) +
+                                 ", rejected steps = " + std::to_string(c->rejectedSteps))});
     });
     s->RegisterCommand("mnuClear", [s] { s->resultText.ClearResults(); });
     s->RegisterCommand("mnuContents", [s] { s->Host().ShowManual(*s); });

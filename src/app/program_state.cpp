@@ -244,9 +244,11 @@ SimulationServices ProgramState::Services(MessageBox& messages) {
     services.overlap = formOption.overlap.Value();
     Progress* progress = platform.progress;
     services.progress = progress;
-    services.simulateDigital = [progress](const ParameterSet& p, const MechanismTables& t,
-                                          CurveStore& s) {
-        return RunDigitalSimulation(p, t, s, progress);
+    services.simulateDigital = [this, progress](const ParameterSet& p, const MechanismTables& t,
+                                                CurveStore& s) {
+        DigitalOutcome outcome = RunDigitalSimulation(p, t, s, progress);
+        if (!p.FixedGrid && outcome.Simulated()) lastRunCounters = outcome.counters;
+        return outcome;
     };
     services.convertOutputQuantity = [this](CurveStore& s) {
         ConvertOutputQuantityInSimulation(s);
@@ -300,6 +302,7 @@ void ProgramState::Simulate() {
     } wait(*platform.cursor);
     runNote.clear();
     if (!ConfirmForRun()) return;
+    lastRunCounters.reset();
     // Five curves under Overlap: the next one would drop them; No leaves them and runs nothing.
     if (const std::string drop =
             SlotDropQuestion(*store, params.FitMode, formOption.overlap.Value(), "Simulate");

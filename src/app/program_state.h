@@ -29,6 +29,7 @@
 #include "dialogs/form_option.h"
 #include "dialogs/form_picture_size.h"
 #include "dialogs/form_tech.h"
+#include "digital/time_stepping.h"
 #include "display/drawing_surface.h"
 #include "display/plot_output.h"
 #include "display/plot_view.h"
@@ -207,6 +208,9 @@ class ProgramState {
     // How the last long run ended when that needs saying (it was stopped); empty otherwise.
     // Set by the commands, shown by the desktop's status bar.
     std::string runNote;
+    // What the digital engine of the last simulation did (steps, factorisations, Newton
+    // iterations, rejected steps), for the Time report; empty after an analytic one.
+    std::optional<StepCounters> lastRunCounters;
     // The services of a simulation of the program's own records: the Overlap box of the plot
     // options as it stands, the digital simulator, and the output-quantity step with the
     // transfer (so after the call the parameter set holds the dialogs' values again).

@@ -4,14 +4,17 @@
 #include <cmath>
 #include <vector>
 
+#include "digital/time_stepping.h"
 #include "model/run_error.h"
 
 namespace quelm {
 namespace {
 
 constexpr int kMaxNodes = 800;
-// The cached factorisations of the interior equations, one per distinct effective step.
-constexpr int kMaxFactors = 256;
+// The cached factorisations of the interior equations, one per distinct effective step: room
+// for every distinct step of the finest plans (a pulse technique at step growth 1.01 has about
+// 300), within the memory budget below.
+constexpr int kMaxFactors = 4096;
 constexpr std::size_t kFactorBudget = std::size_t{8} << 20;  // doubles: 64 MB at most
 // Levich's constant of the velocity normal to a rotating disk, v = -0.51023 w^3/2 nu^-1/2 x^2
 // (Levich, Physicochemical Hydrodynamics, Prentice-Hall 1962; Cochran, Proc. Cambridge
@@ -119,7 +122,7 @@ class AccurateRun {
         AllocateWork();
     }
 
-    void Run(CurveStore& store, Progress* progress);
+    StepCounters Run(CurveStore& store, Progress* progress);
 
   private:
     struct Rate {
@@ -177,13 +180,17 @@ class AccurateRun {
     // Operator per node i and species k: V dc/dt = L c(i-1) + G c(i) + U c(i+1).
     std::vector<double> L_, G_, U_;
 
-    std::vector<Factor> factors_;
+    StepMatrixCache<Factor> factors_;
     // The storage of every factorisation, reserved at the start so that no step allocates.
     std::vector<double> pool_;
     std::size_t perArray_ = 0;
     int maxFactors_ = 0;
-    int nextFactor_ = 0;
-    int lastFactor_ = 0;
+    // The sub-steps after a jump, kept while the stages ask for the same plan.
+    ExpandingSteps plan_;
+    double planLength_ = -1.0;
+    int planCount_ = 0;
+    double planGrowth_ = 0.0;
+    StepCounters counters_;
     Factor scratch_;  // Newton passes: refactorised at every pass
 
     // Profiles: the present, the previous and the next step; right sides.
@@ -402,7 +409,12 @@ void AccurateRun::AllocateWork() {
                           : static_cast<int>(std::clamp<std::size_t>(
                                 kFactorBudget / (3 * perArray_), 2,
                                 static_cast<std::size_t>(kMaxFactors)));
-    factors_.reserve(static_cast<std::size_t>(maxFactors_));
+    factors_.SetCapacity(static_cast<std::size_t>(maxFactors_));
+    const auto planned = static_cast<std::size_t>(
+        std::max(ExpandingStepCount(acc_.stepGrowth, acc_.firstStepFraction),
+                 ExpandingStepCount(acc_.sweepStartGrowth, acc_.firstStepFraction)));
+    plan_.sizes.reserve(planned);
+    plan_.ends.reserve(planned);
     // Reserved, not filled: only the pages of the factorisations a run makes are touched.
     pool_.reserve(static_cast<std::size_t>(maxFactors_ + 1) * PerFactor());
     SizeFactor(scratch_);
@@ -430,27 +442,10 @@ void AccurateRun::SizeFactor(Factor& f) {
 
 const Factor& AccurateRun::FactorFor(double tau) {
     // Steps that differ only by rounding (a sweep's time per point from its potentials)
-    // share a factorisation, and the step then uses the cached tau throughout. The search
-    // starts at the last hit: a run cycles through the same few steps.
-    const int count = static_cast<int>(factors_.size());
-    for (int n = 0; n < count; ++n) {
-        const int at = (lastFactor_ + n) % count;
-        if (std::abs(factors_[at].tau - tau) <= 1e-11 * tau) {
-            lastFactor_ = at;
-            return factors_[at];
-        }
-    }
-    if (count < maxFactors_) {
-        factors_.emplace_back();
-        SizeFactor(factors_.back());
-        lastFactor_ = count;
-    } else {
-        lastFactor_ = nextFactor_;
-        nextFactor_ = (nextFactor_ + 1) % count;
-    }
-    Factor& f = factors_[lastFactor_];
-    Factorise(tau, f, nullptr);
-    return f;
+    // share a factorisation, and the step then uses the cached tau throughout.
+    return factors_.For(
+        tau, [this](Factor& f) { SizeFactor(f); },
+        [this](Factor& f, double key) { Factorise(key, f, nullptr); });
 }
 
 // chemBlocks: per node the S x S chemistry matrix (dc/dt = K c + ...), or null for K1_.
@@ -797,6 +792,8 @@ void AccurateRun::SolveNewton(double tau, double Eapp) {
             for (int a = 0; a < S; ++a) rhs_[At(i, a)] = plain[At(i, a)] + tau * V_[i] * extra[a];
         }
         Factorise(tau, scratch_, chemBlocks_.data());
+        ++counters_.factorisations;
+        ++counters_.newtonIterations;
         SolveStep(scratch_, 0.0, 0.0, Eapp);
         double change = 0.0;
         double scale = 1.0;
@@ -811,21 +808,11 @@ void AccurateRun::SolveNewton(double tau, double Eapp) {
 }
 
 void AccurateRun::Step(double dt, double Eapp) {
-    // Variable-step BDF2 (Britz 2005, ch. 6): a0 c(n+1) - a1 c(n) + a2 c(n-1) = dt F(c(n+1))
-    // with w = dt / dt(n-1); backward Euler (a0 = a1 = 1, a2 = 0) after a restart or a step
-    // ratio beyond its zero-stability limit 1 + sqrt(2).
-    double a0 = 1.0, a1 = 1.0, a2 = 0.0;
-    if (history_) {
-        const double w = dt / dtPrev_;
-        if (w < 2.4) {
-            a0 = (1.0 + 2.0 * w) / (1.0 + w);
-            a1 = 1.0 + w;
-            a2 = w * w / (1.0 + w);
-        }
-    }
-    const double tau = dt / a0;
-    const double b1 = a1 / a0;
-    const double b2 = a2 / a0;
+    // Variable-step BDF2, restarted with backward Euler (time_stepping.h).
+    const Bdf2Weights bdf = VariableBdf2(dt, dtPrev_, history_);
+    const double tau = dt / bdf.a0;
+    const double b1 = bdf.a1 / bdf.a0;
+    const double b2 = bdf.a2 / bdf.a0;
     if (diagonal_) {
         SolveStep(FactorFor(tau), b1, b2, Eapp);
     } else {
@@ -845,6 +832,7 @@ void AccurateRun::Step(double dt, double Eapp) {
     std::swap(c_, cNew_);
     dtPrev_ = dt;
     history_ = true;
+    ++counters_.steps;
 }
 
 void AccurateRun::RunStage(const PotentialStage& stage) {
@@ -863,16 +851,18 @@ void AccurateRun::RunStage(const PotentialStage& stage) {
         const int N = std::max(1, stage.samples);
         const double window = T * (1.0 - stage.sampleFrom);
         const double first = N == 1 ? T : T - window + window / N;
-        const int m = static_cast<int>(
-            std::ceil(std::log(1.0 + (g - 1.0) / acc_.firstStepFraction) / std::log(g)));
-        const double dt1 = first * (g - 1.0) / (std::pow(g, m) - 1.0);
-        double t = 0.0;
-        double dt = dt1;
-        for (int i = 0; i < m; ++i) {
-            dt = i + 1 == m ? first - t : dt1 * std::pow(g, i);
-            t += dt;
-            Step(dt, potentialAt(i + 1 == m ? first : t));
+        const int m = ExpandingStepCount(g, acc_.firstStepFraction);
+        // Every pulse or half-period of the same length has the same plan.
+        if (first != planLength_ || m != planCount_ || g != planGrowth_) {
+            PlanExpandingSteps(first, m, g, plan_);
+            planLength_ = first;
+            planCount_ = m;
+            planGrowth_ = g;
         }
+        for (int i = 0; i < m; ++i)
+            Step(plan_.sizes[static_cast<std::size_t>(i)],
+                 potentialAt(plan_.ends[static_cast<std::size_t>(i)]));
+        const double dt = plan_.sizes.back();
         sampled_ = current_;
         if (N == 1) return;
         // Further samples every window / N: uniform sub-steps no longer than the last one.
@@ -895,7 +885,7 @@ void AccurateRun::RunStage(const PotentialStage& stage) {
     sampled_ = current_;
 }
 
-void AccurateRun::Run(CurveStore& store, Progress* progress) {
+StepCounters AccurateRun::Run(CurveStore& store, Progress* progress) {
     using Sample = PotentialStage::Sample;
     ResetProfile();
     const int reportEvery = std::max(1, store.NP / 100);
@@ -925,14 +915,18 @@ void AccurateRun::Run(CurveStore& store, Progress* progress) {
         }
         for (int k = 1; k <= S_; ++k) store.Csurf(p, k) = Cmax_ * c_[k - 1];
     }
+    StepCounters counters = counters_;
+    counters.factorisations += factors_.Factorisations();
+    return counters;
 }
 
 }  // namespace
 
-void SimulateAccurate(const DigitalScheme& scheme, const PotentialProgramme& programme,
-                      CurveStore& store, Progress* progress, const DigitalAccuracy& accuracy) {
+StepCounters SimulateAccurate(const DigitalScheme& scheme, const PotentialProgramme& programme,
+                              CurveStore& store, Progress* progress,
+                              const DigitalAccuracy& accuracy) {
     AccurateRun run(scheme, programme, store, accuracy);
-    run.Run(store, progress);
+    return run.Run(store, progress);
 }
 
 }  // namespace quelm

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "digital/digital_scheme.h"
+#include "digital/time_stepping.h"
 #include "model/curve_store.h"
 #include "model/platform.h"
 
@@ -44,9 +45,10 @@ struct DigitalAccuracy {
 // Writes W(p, 1..chargeCount) (A, reduction positive) and Csurf(p, 1..speciesCount) (mol/L)
 // for every point of the programme already in the store. The scheme and programme must have
 // passed SchemeRefusal and ProgrammeRefusal. Raises RunError on a numerical failure and
-// RunStopped when `progress` (may be null) asks to stop between points.
-void SimulateAccurate(const DigitalScheme& scheme, const PotentialProgramme& programme,
-                      CurveStore& store, Progress* progress,
-                      const DigitalAccuracy& accuracy = DigitalAccuracy{});
+// RunStopped when `progress` (may be null) asks to stop between points. Returns what the run
+// did (steps, factorisations, Newton iterations).
+StepCounters SimulateAccurate(const DigitalScheme& scheme, const PotentialProgramme& programme,
+                              CurveStore& store, Progress* progress,
+                              const DigitalAccuracy& accuracy = DigitalAccuracy{});
 
 }  // namespace quelm

@@ -11,8 +11,8 @@ namespace {
 
 // The solver for the electrode's geometry: the microdisc, whose diffusion field is
 // two-dimensional, has its own engine; every other geometry runs on the one-dimensional one.
-void SimulateForGeometry(const DigitalScheme& scheme, const PotentialProgramme& programme,
-                         CurveStore& store, Progress* progress) {
+StepCounters SimulateForGeometry(const DigitalScheme& scheme, const PotentialProgramme& programme,
+                                 CurveStore& store, Progress* progress) {
     switch (scheme.geometry) {
         case ElectrodeId::kPlanar:
         case ElectrodeId::kSphere:
@@ -21,12 +21,11 @@ void SimulateForGeometry(const DigitalScheme& scheme, const PotentialProgramme& 
         case ElectrodeId::kHemicylinder:
         case ElectrodeId::kThinFilm:
         case ElectrodeId::kRotatingDisk:
-            SimulateAccurate(scheme, programme, store, progress);
-            break;
+            return SimulateAccurate(scheme, programme, store, progress);
         case ElectrodeId::kMicrodisc:
-            SimulateMicrodisc(scheme, programme, store, progress);
-            break;
+            return SimulateMicrodisc(scheme, programme, store, progress).counters;
     }
+    return {};
 }
 
 }  // namespace
@@ -47,7 +46,7 @@ DigitalOutcome RunDigitalSimulation(const ParameterSet& params, const MechanismT
         if (auto refusal = SchemeRefusal(scheme)) return DigitalOutcome::RefusedWith(*refusal);
         if (auto refusal = ProgrammeRefusal(programme))
             return DigitalOutcome::RefusedWith(*refusal);
-        SimulateForGeometry(scheme, programme, store, progress);
+        outcome.counters = SimulateForGeometry(scheme, programme, store, progress);
     } catch (const RunStopped&) {
         throw;
     } catch (const RunError& error) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "digital/time_stepping.h"
 #include "model/run_error.h"
 
 namespace quelm {
@@ -28,6 +29,8 @@ struct DigitalOutcome {
     std::string refusal;              // kRefused: the message that names what is wrong
     std::optional<RunError> failure;  // kFailed: what ended the run
     SolverNotes notes;
+    // What the accurate and microdisc engines did (all 0 from the fixed grid).
+    StepCounters counters;
 
     bool Simulated() const { return result == Result::kSimulated; }
     bool Refused() const { return result == Result::kRefused; }

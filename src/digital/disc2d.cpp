@@ -4,10 +4,10 @@
 #include <Eigen/Sparse>
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <memory>
 #include <vector>
 
+#include "digital/time_stepping.h"
 #include "model/run_error.h"
 
 namespace quelm {
@@ -25,6 +25,8 @@ namespace {
 // (1 - eta^2) d dc/deta per unit xi.
 
 constexpr double kHalfPi = 1.5707963267948966;
+// Bytes the prepared step systems of one run may take.
+constexpr double kSystemBudget = 512e6;
 
 struct Grid {
     int NG = 0;  // cells along Gamma, i = 0 at the disc
@@ -432,7 +434,8 @@ class DiscEngine {
     const PotentialProgramme programme_;
     double refine_ = 1.0;
     Problem pb_;
-    std::map<double, std::unique_ptr<StepSystem>> systems_;
+    StepMatrixCache<std::unique_ptr<StepSystem>> systems_;
+    ExpandingSteps plan_;
     Vector conc_, prev_;  // this and the previous step's profile
     Vector cs_;           // surface concentrations [j * S + s]
     double E_ = 0.0;  // interfacial potential of the last step
@@ -441,7 +444,8 @@ class DiscEngine {
     bool havePrev_ = false;
     std::vector<double> currents_;  // per reaction, A
     int steps_ = 0;
-    int factorisations_ = 0;
+    int factorisations_ = 0;  // the Newton passes'; the step systems count their own
+    int newtonIterations_ = 0;
     // scratch
     DenseMatrix M_, H_;
     std::unique_ptr<Eigen::SparseLU<SparseMatrix>> newtonLU_;
@@ -564,12 +568,20 @@ void DiscEngine::BuildProblem(const DigitalScheme& sc, int points) {
 }
 
 const StepSystem& DiscEngine::SystemFor(double beta0OverH) {
-    auto it = systems_.find(beta0OverH);
-    if (it != systems_.end()) return *it->second;
-    if (systems_.size() > 128) systems_.clear();
-    ++factorisations_;
-    auto sys = std::make_unique<StepSystem>(pb_, beta0OverH);
-    return *systems_.emplace(beta0OverH, std::move(sys)).first->second;
+    if (systems_.Size() == 0) {
+        // Room for every distinct step of a run within the memory budget: a system holds
+        // the disc cells' columns of its inverse and its factors, about cells x S x (NE + 16)
+        // numbers.
+        const Grid& g = pb_.grid;
+        const double bytes = 8.0 * g.Cells() * pb_.S * (g.NE + 16.0);
+        systems_.SetCapacity(
+            static_cast<std::size_t>(std::clamp(kSystemBudget / bytes, 16.0, 4096.0)));
+    }
+    return *systems_.For(
+        beta0OverH, [](std::unique_ptr<StepSystem>&) {},
+        [this](std::unique_ptr<StepSystem>& sys, double key) {
+            sys = std::make_unique<StepSystem>(pb_, key);
+        });
 }
 
 void DiscEngine::ResetProfile() {
@@ -611,16 +623,11 @@ double DiscEngine::Faradaic(const std::vector<double>& currents) const {
 void DiscEngine::Step(double dt, double Eapp, bool bdf2) {
     const double H = dt / pb_.timeScale;
     double beta0 = 1.0, beta1 = 1.0, beta2 = 0.0;
-    // A step more than twice the last (a sweep after its first hold) restarts with backward
-    // Euler: variable-step BDF2 is zero-stable only for ratios below 1 + sqrt(2).
-    if (bdf2 && havePrev_ && dt <= 2.0 * lastDt_) {
-        // Variable-step second-order backward differences (e.g. Hairer and Wanner, Solving
-        // Ordinary Differential Equations II, 1996): omega = h_n / h_{n-1}.
-        const double w = dt / lastDt_;
-        beta0 = (1.0 + 2.0 * w) / (1.0 + w);
-        beta1 = 1.0 + w;
-        beta2 = w * w / (1.0 + w);
-    }
+    // Variable-step BDF2, restarted with backward Euler (time_stepping.h).
+    const Bdf2Weights bdf = VariableBdf2(dt, lastDt_, bdf2 && havePrev_);
+    beta0 = bdf.a0;
+    beta1 = bdf.a1;
+    beta2 = bdf.a2;
     // hist = (beta1 c^n - beta2 c^{n-1}) V / H is the right side of the cells.
     const Grid& g = pb_.grid;
     const int S = pb_.S;
@@ -844,6 +851,7 @@ void DiscEngine::StepNewton(double H, double beta0, const Vector& hist, double E
         }
         lu.factorize(J);
         ++factorisations_;
+        ++newtonIterations_;
         if (lu.info() != Eigen::Success) throw RunError(failure::kSingularMatrix);
         const Vector du = lu.solve(F);
         u -= du;
@@ -874,12 +882,8 @@ void DiscEngine::StepNewton(double H, double beta0, const Vector& hist, double E
 // first one (Feldberg and Goldstein, J. Electroanal. Chem. 397 (1995) 1), backward Euler
 // first, then second-order backward differences.
 void DiscEngine::Hold(double length, double Eapp, int steps, double ratio) {
-    const double first = length * (ratio - 1.0) / (std::pow(ratio, steps) - 1.0);
-    double h = first;
-    for (int k = 0; k < steps; ++k) {
-        Step(h, Eapp, k > 0);
-        h *= ratio;
-    }
+    PlanExpandingSteps(length, steps, ratio, plan_);
+    for (int k = 0; k < steps; ++k) Step(plan_.sizes[static_cast<std::size_t>(k)], Eapp, k > 0);
 }
 
 void DiscEngine::StaircaseStep(const PotentialStage& stage, std::vector<double>& sampled) {
@@ -893,8 +897,7 @@ void DiscEngine::StaircaseStep(const PotentialStage& stage, std::vector<double>&
     Hold(first, stage.Eend, steps, ratio);
     sampled.assign(currents_.begin(), currents_.end());
     if (N == 1) return;
-    const double last =
-        first * (ratio - 1.0) / (std::pow(ratio, steps) - 1.0) * std::pow(ratio, steps - 1);
+    const double last = plan_.sizes.back();
     const double gap = window / N;
     const int perGap = std::max(1, static_cast<int>(std::ceil(gap / last - 1e-9)));
     for (int k = 2; k <= N; ++k) {
@@ -973,7 +976,10 @@ DiscRunInfo DiscEngine::Run(CurveStore& store, Progress* progress) {
     DiscRunInfo info;
     info.Cells = pb_.grid.Cells();
     info.TimeSteps = steps_;
-    info.Factorisations = factorisations_;
+    info.Factorisations = factorisations_ + static_cast<int>(systems_.Factorisations());
+    info.counters.steps = steps_;
+    info.counters.factorisations = info.Factorisations;
+    info.counters.newtonIterations = newtonIterations_;
     return info;
 }
 

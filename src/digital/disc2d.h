@@ -11,6 +11,7 @@
 #pragma once
 
 #include "digital/digital_scheme.h"
+#include "digital/time_stepping.h"
 #include "model/curve_store.h"
 #include "model/platform.h"
 
@@ -26,6 +27,7 @@ struct DiscRunInfo {
     int Cells = 0;
     int TimeSteps = 0;
     int Factorisations = 0;
+    StepCounters counters;  // the same, with the Newton iterations
 };
 
 // Writes W(p, 1..chargeCount) (A, reduction positive) and Csurf(p, 1..speciesCount) (mol/L,
