@@ -5,7 +5,9 @@
 #include <memory>
 #include <new>
 
+#include "digital/accurate_engine.h"
 #include "digital/digital_engines.h"
+#include "digital/digital_scheme.h"
 #include "digital/simulate_digital.h"
 #include "digital_runs.h"
 #include "digital_setup.h"
@@ -70,15 +72,22 @@ void RunEngine(benchmark::State& state, ParameterSet params, const MechanismTabl
     BuildProgramme(params, mech, *store);
     RecordingMessages messages;
     long allocations = 0;
+    StepCounters counters;
     for (auto _ : state) {
         const long before = gAllocations.load();
-        digital_setup::ShowOutcome(RunDigitalSimulation(params, mech, *store), messages);
+        const DigitalOutcome outcome = RunDigitalSimulation(params, mech, *store);
         allocations = gAllocations.load() - before;
+        counters = outcome.counters;
+        digital_setup::ShowOutcome(outcome, messages);
         benchmark::DoNotOptimize(store->W(store->NP, 1));
     }
     if (!messages.shown.empty()) state.SkipWithError(messages.shown[0].c_str());
     state.counters["points"] = store->NP;
     state.counters["allocations"] = static_cast<double>(allocations);
+    if (!fixedGrid) {
+        state.counters["steps"] = static_cast<double>(counters.steps);
+        state.counters["factorisations"] = static_cast<double>(counters.factorisations);
+    }
 }
 
 // The reversible cyclic voltammogram of 242 points (5 mV steps, 0.3 to -0.3 V and back):
@@ -119,6 +128,34 @@ BENCHMARK(BM_Technique)
     ->ArgsProduct({{1, 2, 3, 4, 5}, {0, 1}})
     ->ArgNames({"technique", "fixed"})
     ->Unit(benchmark::kMicrosecond);
+
+// The accurate engine's pulses at a finer step plan (sub-steps growing by 1.01 after every
+// jump, the first a quarter of the default's): normal (3) and differential pulse (4), whose
+// ratio stays near the default's when every distinct step is factorised once.
+void BM_AccurateFinePulse(benchmark::State& state) {
+    ParameterSet params = InitialParameters();
+    params.Technique = static_cast<TechniqueId>(state.range(0));
+    const MechanismTables mech = SchemeAB();
+    auto store = std::make_unique<CurveStore>();
+    BuildProgramme(params, mech, *store);
+    DigitalAccuracy accuracy;
+    accuracy.stepGrowth = 1.01;
+    accuracy.firstStepFraction /= 4.0;
+    const DigitalScheme scheme = SchemeFrom(params, mech);
+    const PotentialProgramme programme = ProgrammeFrom(params);
+    StepCounters counters;
+    for (auto _ : state) {
+        counters = SimulateAccurate(scheme, programme, *store, nullptr, accuracy);
+        benchmark::DoNotOptimize(store->W(store->NP, 1));
+    }
+    state.counters["steps"] = static_cast<double>(counters.steps);
+    state.counters["factorisations"] = static_cast<double>(counters.factorisations);
+}
+BENCHMARK(BM_AccurateFinePulse)
+    ->Arg(3)
+    ->Arg(4)
+    ->ArgName("technique")
+    ->Unit(benchmark::kMillisecond);
 
 // The Newton path of second-order chemistry (A + e = B, B + B = C + D), cyclic, both engines.
 void BM_DimerisationCyclic(benchmark::State& state) {

@@ -30,7 +30,7 @@ ParameterSet DiscCycle(int points, double v) {
     return params;
 }
 
-void RunDisc(benchmark::State& state, const ParameterSet& params) {
+void RunDisc(benchmark::State& state, const ParameterSet& params, double refine = 1.0) {
     const MechanismTables mech = SchemeAB();
     auto store = std::make_unique<CurveStore>();
     BuildProgramme(params, mech, *store);
@@ -38,13 +38,14 @@ void RunDisc(benchmark::State& state, const ParameterSet& params) {
     const PotentialProgramme programme = ProgrammeFrom(params);
     DiscRunInfo info;
     for (auto _ : state) {
-        info = SimulateMicrodisc(scheme, programme, *store, nullptr);
+        info = SimulateMicrodisc(scheme, programme, *store, nullptr, DiscAccuracy{refine});
         benchmark::DoNotOptimize(store->W(store->NP, 1));
     }
     using benchmark::Counter;
     state.counters["points"] = Counter(store->NP, Counter::kAvgThreads);
     state.counters["cells"] = Counter(info.Cells, Counter::kAvgThreads);
     state.counters["steps"] = Counter(info.TimeSteps, Counter::kAvgThreads);
+    state.counters["factorisations"] = Counter(info.Factorisations, Counter::kAvgThreads);
 }
 
 // The cost against the number of points (242, 484, 968, 1936) at 0.01 and 1 V/s.
@@ -57,15 +58,20 @@ BENCHMARK(BM_DiscReversibleCycle)
 
 // DC, normal pulse, differential pulse and square wave at the start-up timing (td 0.5 s,
 // tp 0.05 s), 121 points from 0.3 to -0.3 V: every point or half period starts with
-// expanding steps after its potential jump.
+// expanding steps after its potential jump. The second argument is the refinement in tenths
+// (10: the default, 15: refine 1.5): the differential/normal pulse ratio stays that of the
+// default when every distinct step is factorised once.
 void BM_DiscTechnique(benchmark::State& state) {
     ParameterSet params = DiscCycle(242, 0.01);
     params.ScanMode = 0.5;
     params.Technique = static_cast<TechniqueId>(state.range(0));
     params.td = 0.5;
-    RunDisc(state, params);
+    RunDisc(state, params, static_cast<double>(state.range(1)) / 10.0);
 }
-BENCHMARK(BM_DiscTechnique)->DenseRange(2, 5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DiscTechnique)
+    ->ArgsProduct({{2, 3, 4, 5}, {10, 15}})
+    ->ArgNames({"technique", "refine10"})
+    ->Unit(benchmark::kMillisecond);
 
 // The one-dimensional fixed-grid engine on the same 242-point cycle, for scale.
 void BM_DiscFixedGridReference(benchmark::State& state) {
