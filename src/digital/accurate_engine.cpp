@@ -148,7 +148,7 @@ class AccurateRun {
     void BackSweep2(const Factor& f);
     void SolveNewton(double tau, double Eapp);
     void SolveElectrode(const double* base, const double* rhs0, double tau, double Eapp);
-    void Rates(double E, Rate* rates) const;
+    void Rates(double E, Rate* rates);
     // The electrode-node concentrations c0 and the current of every reaction (A) at the
     // rates of one potential; returns the total current.
     double SolveAt(const Rate* rates, double tau, const double* base, const double* rhs0,
@@ -200,6 +200,10 @@ class AccurateRun {
     double Eactual_ = 0.0;
     bool haveE_ = false;
     std::array<double, kMaxCharge + 1> current_{};  // per reaction, at the last step (A)
+    // The rates of the last potential asked for.
+    std::array<Rate, kMaxCharge + 1> rates_{};
+    double ratesE_ = 0.0;
+    bool haveRates_ = false;
     // Per reaction, the stage's sampled current: its end, or the mean of its samples.
     std::array<double, kMaxCharge + 1> sampled_{};
 };
@@ -502,13 +506,21 @@ void AccurateRun::ResetProfile() {
     history_ = false;
 }
 
-void AccurateRun::Rates(double E, Rate* rates) const {
+void AccurateRun::Rates(double E, Rate* rates) {
+    // The sub-steps of a pulse or a hold all ask for the rates of one potential.
+    if (haveRates_ && E == ratesE_) {
+        for (int j = 1; j <= s_.chargeCount; ++j) rates[j] = rates_[j];
+        return;
+    }
     for (int j = 1; j <= s_.chargeCount; ++j) {
         const ElectrodeReaction& r = s_.charge[j];
         const double eta = r.n * s_.f * (E - r.E0);
         rates[j].red = Finite(r.ks * std::exp(-r.alpha * eta));
         rates[j].ox = Finite(r.ks * std::exp((1.0 - r.alpha) * eta));
+        rates_[j] = rates[j];
     }
+    ratesE_ = E;
+    haveRates_ = true;
 }
 
 // The electrode node and the reaction rates together: the balance of every species,
