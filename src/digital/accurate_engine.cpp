@@ -185,11 +185,18 @@ class AccurateRun {
     std::vector<double> pool_;
     std::size_t perArray_ = 0;
     int maxFactors_ = 0;
-    // The sub-steps after a jump, kept while the stages ask for the same plan.
-    ExpandingSteps plan_;
-    double planLength_ = -1.0;
-    int planCount_ = 0;
-    double planGrowth_ = 0.0;
+    // The sub-steps after a jump of the last few distinct stages (a differential pulse
+    // alternates two stage lengths), the least recently used made anew.
+    struct Plan {
+        ExpandingSteps steps;
+        double length = -1.0;
+        int count = 0;
+        double growth = 0.0;
+        unsigned long used = 0;
+    };
+    const ExpandingSteps& PlanFor(double length, int count, double growth);
+    std::array<Plan, 4> plans_{};
+    unsigned long planClock_ = 0;
     StepCounters counters_;
     Factor scratch_;  // Newton passes: refactorised at every pass
 
@@ -417,8 +424,10 @@ void AccurateRun::AllocateWork() {
     const auto planned = static_cast<std::size_t>(
         std::max(ExpandingStepCount(acc_.stepGrowth, acc_.firstStepFraction),
                  ExpandingStepCount(acc_.sweepStartGrowth, acc_.firstStepFraction)));
-    plan_.sizes.reserve(planned);
-    plan_.ends.reserve(planned);
+    for (Plan& plan : plans_) {
+        plan.steps.sizes.reserve(planned);
+        plan.steps.ends.reserve(planned);
+    }
     // Reserved, not filled: only the pages of the factorisations a run makes are touched.
     pool_.reserve(static_cast<std::size_t>(maxFactors_ + 1) * PerFactor());
     SizeFactor(scratch_);
@@ -847,6 +856,24 @@ void AccurateRun::Step(double dt, double Eapp) {
     ++counters_.steps;
 }
 
+const ExpandingSteps& AccurateRun::PlanFor(double length, int count, double growth) {
+    ++planClock_;
+    Plan* oldest = &plans_[0];
+    for (Plan& plan : plans_) {
+        if (plan.length == length && plan.count == count && plan.growth == growth) {
+            plan.used = planClock_;
+            return plan.steps;
+        }
+        if (plan.used < oldest->used) oldest = &plan;
+    }
+    PlanExpandingSteps(length, count, growth, oldest->steps);
+    oldest->length = length;
+    oldest->count = count;
+    oldest->growth = growth;
+    oldest->used = planClock_;
+    return oldest->steps;
+}
+
 void AccurateRun::RunStage(const PotentialStage& stage) {
     if (!(stage.duration > 0.0)) return;
     const double T = stage.duration;
@@ -865,16 +892,11 @@ void AccurateRun::RunStage(const PotentialStage& stage) {
         const double first = N == 1 ? T : T - window + window / N;
         const int m = ExpandingStepCount(g, acc_.firstStepFraction);
         // Every pulse or half-period of the same length has the same plan.
-        if (first != planLength_ || m != planCount_ || g != planGrowth_) {
-            PlanExpandingSteps(first, m, g, plan_);
-            planLength_ = first;
-            planCount_ = m;
-            planGrowth_ = g;
-        }
+        const ExpandingSteps& plan = PlanFor(first, m, g);
         for (int i = 0; i < m; ++i)
-            Step(plan_.sizes[static_cast<std::size_t>(i)],
-                 potentialAt(plan_.ends[static_cast<std::size_t>(i)]));
-        const double dt = plan_.sizes.back();
+            Step(plan.sizes[static_cast<std::size_t>(i)],
+                 potentialAt(plan.ends[static_cast<std::size_t>(i)]));
+        const double dt = plan.sizes.back();
         sampled_ = current_;
         if (N == 1) return;
         // Further samples every window / N: uniform sub-steps no longer than the last one.
