@@ -1,11 +1,8 @@
-// The instrument data reader (every format it recognises: CH Instruments, EC-Lab, Gamry,
+// The instrument data reader (every text format it recognises: CH Instruments, EC-Lab, Gamry,
 // Autolab NOVA, PalmSens PSTrace and delimited text): any bytes give a consistent table or
 // a RunError, nothing else; the curve prepared from it (the whole programme, and the earlier
 // one cycle cut to a scan mode) is a RunError or as many currents as its programme lays points.
-#include "files/data_file.h"
-#include "files/measured_curve.h"
-#include "fuzz_support.h"
-#include "model/programme.h"
+#include "data_table_checks.h"
 #include "model/run_error.h"
 
 using namespace quelm;
@@ -17,40 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const RunError&) {
         return 0;  // refused with its description
     }
-    for (const DataColumn& column : table.columns)
-        fuzz::Require(column.values.size() == table.rows, "every column has every row");
-    fuzz::Require(!table.segments.empty(), "at least one segment");
-    // Cycles follow each other; one that starts at a turning point shares that row with the
-    // cycle before.
-    std::size_t next = table.segments.front().first;
-    for (const DataSegment& segment : table.segments) {
-        fuzz::Require(segment.first == next || segment.first + 1 == next,
-                      "segments cover the rows in order");
-        next = segment.first + segment.count;
-    }
-    fuzz::Require(next <= table.rows, "segments within the rows");
-    const int columns = static_cast<int>(table.columns.size());
-    for (int index : {table.potentialColumn, table.currentColumn, table.timeColumn})
-        fuzz::Require(index >= -1 && index < columns, "chosen columns exist");
-    for (bool cut : {false, true}) {
-        CurveChoice choice{table.potentialColumn, table.currentColumn, 0, false};
-        choice.allCycles = true;
-        choice.cutToScanMode = cut;
-        try {
-            const PreparedCurve m = PrepareMeasuredCurve(table, choice, 4000);
-            fuzz::Require(m.x.size() == m.y.size() && m.y.size() <= 4000 &&
-                              static_cast<int>(m.y.size()) == m.experiment.NP,
-                          "a prepared curve has a current at every point of its programme");
-            if (!m.experiment.Segments.empty()) {
-                ParameterSet p;
-                p.Estep = m.experiment.Estep;
-                p.ScanRate = m.experiment.ScanRate;
-                p.Segments = m.experiment.Segments;
-                fuzz::Require(LayProgramme(p, 4000).E == m.x,
-                              "the programme lays the curve's points");
-            }
-        } catch (const RunError&) {
-        }
-    }
+    fuzz::CheckTable(table);
     return 0;
 }

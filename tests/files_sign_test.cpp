@@ -13,6 +13,7 @@
 #include "files/csv.h"
 #include "files/data_file.h"
 #include "files/measured_curve.h"
+#include "native_fixtures.h"
 
 namespace quelm {
 namespace {
@@ -92,6 +93,19 @@ std::string QuelmCsv(const std::vector<Point>& d, double s) {
     return f;
 }
 
+// The instrument software's own files, written from their descriptions.
+std::vector<testing::NativePoint> Native(const std::vector<Point>& d, double s) {
+    std::vector<testing::NativePoint> out;
+    for (const Point& p : d) out.push_back({p.t, p.e, s * p.i});
+    return out;
+}
+std::string Mpr(const std::vector<Point>& d, double s) {
+    return testing::MprFile(Native(d, s), {true, 3, 0x18, 76, {}});
+}
+std::string PsSession(const std::vector<Point>& d, double s) {
+    return testing::PsSession(Native(d, s), testing::kPsCvMethod);
+}
+
 TEST(CurrentSign, EveryLayoutInBothConventionsImportsRightWithTheDefaults) {
     const std::vector<Point> cycle = Cycle();
     const struct {
@@ -105,6 +119,8 @@ TEST(CurrentSign, EveryLayoutInBothConventionsImportsRightWithTheDefaults) {
          [](auto& d, double s) { return Gamry(d, s, s < 0 ? "1" : "0"); }},
         {"Autolab NOVA", Nova},
         {"PSTrace", PsTrace},
+        {"EC-Lab .mpr", Mpr},
+        {"PalmSens .pssession", PsSession},
         {"delimited text", Plain},
         {"Quelm's export", QuelmCsv},
     };

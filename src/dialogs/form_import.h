@@ -28,7 +28,7 @@ namespace quelm {
 
 // The file-dialog filter of the dialog's Browse button.
 inline constexpr const char* kDataFilter =
-    "data|*.txt;*.csv;*.mpt;*.dta;*.DTA;*.dat|all|*.*";
+    "data|*.txt;*.csv;*.mpt;*.mpr;*.pssession;*.dta;*.DTA;*.dat|all|*.*";
 
 class FormImport : public FormModel {
   public:

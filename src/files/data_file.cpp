@@ -9,6 +9,7 @@
 #include <optional>
 #include <utility>
 
+#include "files/native_files.h"
 #include "model/number_text.h"
 #include "model/run_error.h"
 
@@ -1087,7 +1088,11 @@ std::vector<DataSegment> SplitCycles(const std::vector<double>& x, std::size_t f
 
 DataTable ParseDataFile(std::string_view bytes) {
     if (bytes.empty()) throw RunError("the file is empty");
-    const std::vector<Line> lines = SplitLines(DecodeText(bytes));
+    if (IsMprFile(bytes)) return Finish(ReadMprFile(bytes));
+    std::string text = DecodeText(bytes);
+    if (IsPsSessionText(text)) return Finish(ReadPsSessionText(text));
+    const std::vector<Line> lines = SplitLines(text);
+    text = std::string();
     if (std::all_of(lines.begin(), lines.end(), [](const Line& l) { return Blank(l.text); }))
         throw RunError("the file is empty");
     const std::string& firstLine = lines.front().text;

@@ -19,12 +19,21 @@
 //                                by side as column pairs; anodic positive
 //   delimited text               optional header lines; the last text line before the numbers
 //                                names the columns; the sign is taken as Quelm's
+// and two binary or structured formats, recognised by their first bytes (files/native_files.h):
+//   EC-Lab raw data (.mpr)       "BIO-LOGIC MODULAR FILE", modules of settings and data;
+//                                anodic current positive
+//   PalmSens session (.pssession) UTF-16 JSON of measurements with their method; anodic
+//                                current positive
 #pragma once
 
+#include <cmath>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "model/case_code.h"
 
 namespace quelm {
 
@@ -55,6 +64,24 @@ struct DataSegment {
     std::string name;  // "cycle 2", "CURVE3", "scan 1"
     std::size_t first = 0;
     std::size_t count = 0;
+};
+
+// What the file's header records about the experiment: NaN (or empty) where it records
+// nothing. The import sets the Techniques and Instrument dialogs from what is known.
+struct HeaderSettings {
+    std::string technique;                   // as the file names it: "Cyclic Voltammetry"
+    std::optional<TechniqueId> techniqueId;  // Quelm's technique for it, when it has one
+    double stepPotential = NAN;              // V, the staircase's or the pulses' step
+    double pulseHeight = NAN;                // V, differential or normal pulse amplitude
+    double pulseWidth = NAN;                 // s
+    double frequency = NAN;                  // Hz, square wave
+    double amplitude = NAN;                  // V, square wave (half the peak-to-peak)
+    double stepTime = NAN;                   // s, the time of one potential step
+    double averagingWindow = NAN;            // the last part of each step averaged, 0 < w <= 1
+    double area = NAN;                       // cm2, the electrode's area
+    std::string reference;                   // the reference electrode: "Ag/AgCl"
+    // Each item the header gave, in words, for the Import dialog and the Result window.
+    std::vector<std::string> read;
 };
 
 struct DataTable {
@@ -88,6 +115,7 @@ struct DataTable {
     // Seconds the header says the cell rested at the first potential before the first
     // recorded point (CH Instruments' "Quiet Time (sec)"); 0 when it does not.
     double headerRestTime = 0.0;
+    HeaderSettings settings;      // the technique and settings the header records
     std::vector<std::string> preview;  // the first lines of the file as text
 };
 

@@ -1,0 +1,167 @@
+// The instrument software's own files: EC-Lab .mpr (both module-header layouts, data module
+// versions 2 and 3) and PalmSens .pssession, written here from the formats' descriptions;
+// what their headers record; the refusals that name what the reader does not know.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "files/data_file.h"
+#include "native_fixtures.h"
+#include "model/run_error.h"
+
+namespace quelm {
+namespace {
+
+using testing::MprFile;
+using testing::MprOptions;
+using testing::NativePoint;
+using testing::PsSession;
+
+// 0.4 V -> -0.4 V -> 0.4 V at 0.1 V/s in 10 mV steps, anodic current positive: a sweep whose
+// current follows the sweep's sense (a charging current and a peak each way).
+std::vector<NativePoint> Cycle() {
+    std::vector<NativePoint> d;
+    for (int k = 0; k <= 160; ++k) {
+        const bool back = k > 80;
+        const double e = back ? -0.4 + 0.01 * (k - 80) : 0.4 - 0.01 * k;
+        const double peak = std::exp(-std::pow((e - (back ? 0.03 : -0.03)) / 0.06, 2));
+        d.push_back({0.1 * k, e, (back ? 1.0 : -1.0) * 1e-6 * (peak + 0.05)});
+    }
+    return d;
+}
+
+std::string Refusal(const std::string& bytes) {
+    try {
+        ParseDataFile(bytes);
+    } catch (const RunError& e) {
+        return e.Description();
+    }
+    return "(read)";
+}
+
+TEST(NativeFiles, MprOfEveryLayoutReadsTheCurveAndItsTechnique) {
+    const std::vector<NativePoint> d = Cycle();
+    const struct {
+        const char* name;
+        MprOptions options;
+    } cases[] = {
+        {"up to 11.4x, data version 2", {false, 2, 0x18, 76, {}}},
+        {"up to 11.4x, data version 3", {false, 3, 0x18, 76, {}}},
+        {"11.50 layout, data version 3", {true, 3, 0x18, 76, {}}},
+        {"11.50 layout, <I> as f64, LSV", {true, 3, 0x6C, 11, {}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DataTable t = ParseDataFile(MprFile(d, c.options));
+        EXPECT_EQ(t.format, "EC-Lab raw data (.mpr)");
+        ASSERT_EQ(t.rows, d.size());
+        ASSERT_GE(t.potentialColumn, 0);
+        ASSERT_GE(t.currentColumn, 0);
+        ASSERT_GE(t.timeColumn, 0);
+        const auto& e = t.columns[static_cast<std::size_t>(t.potentialColumn)].values;
+        const auto& i = t.columns[static_cast<std::size_t>(t.currentColumn)].values;
+        const auto& s = t.columns[static_cast<std::size_t>(t.timeColumn)].values;
+        for (std::size_t k = 0; k < d.size(); ++k) {
+            EXPECT_NEAR(e[k], d[k].e, 1e-7) << k;                // f32 in V
+            EXPECT_NEAR(i[k], d[k].i, 1e-7 * std::fabs(d[k].i)) << k;  // mA to A
+            EXPECT_DOUBLE_EQ(s[k], d[k].t) << k;
+        }
+        // The flag byte's ox/red bit follows the current.
+        EXPECT_EQ(t.columns[1].name, "ox/red");
+        EXPECT_EQ(t.columns[1].values[0], 0.0);
+        EXPECT_EQ(t.columns[1].values[100], 1.0);
+        EXPECT_EQ(t.columns[0].values[0], 2.0);  // mode
+        ASSERT_EQ(t.segments.size(), 1u);
+        EXPECT_EQ(t.segments[0].name, "cycle 1");
+        EXPECT_TRUE(t.anodicPositive) << t.signNote;
+        EXPECT_FALSE(t.signDoubtful) << t.signNote;
+        EXPECT_EQ(t.settings.techniqueId, TechniqueId::kSweep);
+        EXPECT_EQ(t.settings.technique, c.options.technique == 0x18
+                                            ? "Cyclic Voltammetry (CV)"
+                                            : "Linear Sweep Voltammetry (LSV)");
+        EXPECT_EQ(t.preview.size(), 3u);
+    }
+}
+
+TEST(NativeFiles, PsSessionReadsTheCurveAndItsMethod) {
+    const std::vector<NativePoint> d = Cycle();
+    const struct {
+        const char* method;
+        std::optional<TechniqueId> technique;
+        double step, scanRate, pulseHeight, pulseWidth, frequency, amplitude, stepTime;
+    } cases[] = {
+        {testing::kPsCvMethod, TechniqueId::kSweep, 0.01, 0.1, NAN, NAN, NAN, NAN, 0.1},
+        {"METHOD_ID=dpv\nE_STEP=0.005\nE_PULSE=0.025\nT_PULSE=0.05\nSCANRATE=0.01\n",
+         TechniqueId::kDifferentialPulse, 0.005, 0.01, 0.025, 0.05, NAN, NAN, 0.5},
+        {"METHOD_ID=swv\nE_STEP=0.004\nE_AMP=0.025\nFREQ=25\n", TechniqueId::kSquareWave, 0.004,
+         0, NAN, NAN, 25, 0.025, 0.04},
+    };
+    auto same = [](double a, double b) {
+        return (std::isnan(a) && std::isnan(b)) || std::fabs(a - b) <= 1e-12 * std::fabs(b);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.method);
+        const DataTable t = ParseDataFile(PsSession(d, c.method));
+        EXPECT_EQ(t.format, "PalmSens session (.pssession)");
+        ASSERT_EQ(t.rows, d.size());
+        for (std::size_t k = 0; k < d.size(); ++k) {
+            EXPECT_NEAR(t.columns[0].values[k], d[k].e, 1e-12);
+            EXPECT_NEAR(t.columns[1].values[k], d[k].i, 1e-8 * std::fabs(d[k].i));  // µA to A, 9 digits
+            EXPECT_NEAR(t.columns[2].values[k], d[k].t, 1e-12);
+        }
+        EXPECT_EQ(t.columns[1].name, "current (\xC2\xB5" "A)");
+        EXPECT_TRUE(t.anodicPositive) << t.signNote;
+        EXPECT_EQ(t.notes.size(), 0u);  // the stray last character is no news
+        const HeaderSettings& s = t.settings;
+        EXPECT_EQ(s.techniqueId, c.technique);
+        EXPECT_TRUE(same(s.stepPotential, c.step)) << s.stepPotential;
+        EXPECT_TRUE(same(t.headerScanRate, c.scanRate)) << t.headerScanRate;
+        EXPECT_TRUE(same(s.pulseHeight, c.pulseHeight)) << s.pulseHeight;
+        EXPECT_TRUE(same(s.pulseWidth, c.pulseWidth)) << s.pulseWidth;
+        EXPECT_TRUE(same(s.frequency, c.frequency)) << s.frequency;
+        EXPECT_TRUE(same(s.amplitude, c.amplitude)) << s.amplitude;
+        EXPECT_TRUE(same(s.stepTime, c.stepTime)) << s.stepTime;
+    }
+}
+
+TEST(NativeFiles, WhatTheReaderDoesNotKnowIsRefusedByName) {
+    const std::vector<NativePoint> d = Cycle();
+    const std::string good = MprFile(d);
+    const std::string cutSettings = good.substr(0, 52 + 57 + 10);
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* says;
+    } cases[] = {
+        {"data module version", MprFile(d, {false, 5, 0x18, 76, {}}), "of version 5, which"},
+        {"column identifier", MprFile(d, {true, 3, 0x18, 76, {57}}), "the identifier 57, which"},
+        {"cut inside the settings", cutSettings, "ends inside its module \"VMP settings\""},
+        {"no module after the magic", good.substr(0, 52) + "JUNKJUNK", "no module starts there"},
+        {"unknown current unit",
+         PsSession(d, testing::kPsCvMethod, "PalmSens.Units.KiloAmpere", 1e-3),
+         "\"PalmSens.Units.KiloAmpere\", which Quelm does not know"},
+        {"no measurements", testing::Utf16("{\"Measurements\":[]}"), "holds no measurement"},
+        {"cut JSON", PsSession(d, testing::kPsCvMethod).substr(0, 2000), "(the file is cut)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NE(Refusal(c.bytes).find(c.says), std::string::npos) << Refusal(c.bytes);
+    }
+    // A technique the settings do not name for Quelm: the curve still comes in, and says so.
+    DataTable t = ParseDataFile(MprFile(d, {false, 3, 0x77, 76, {}}));
+    EXPECT_FALSE(t.settings.techniqueId.has_value());
+    ASSERT_EQ(t.notes.size(), 1u);
+    EXPECT_NE(t.notes[0].find("technique 0x77"), std::string::npos) << t.notes[0];
+    // Cut inside the rows: the whole rows are read and the rest is named.
+    const std::string cut = good.substr(0, good.size() - 20 - 57 - 100);
+    t = ParseDataFile(cut);
+    EXPECT_LT(t.rows, d.size());
+    EXPECT_GT(t.rows, d.size() - 6);
+    ASSERT_FALSE(t.notes.empty());
+    EXPECT_NE(t.notes[0].find("which the file ends before"), std::string::npos) << t.notes[0];
+}
+
+}  // namespace
+}  // namespace quelm
