@@ -15,6 +15,7 @@
 #include "app/batch_runner.h"
 #include "app/commands_fit.h"
 #include "app/program_state.h"
+#include "native_fixtures.h"
 
 namespace quelm {
 namespace {
@@ -170,6 +171,74 @@ TEST(ImportData, RoutineNotesAreNoFailureOfABatchRun) {
     EXPECT_TRUE(HasLine(printed, "FormImport.lblSummary = \"Left out: the reverse sweep"));
     EXPECT_TRUE(HasLine(runner.State().resultText.Lines(), "Left out: the reverse sweep"));
     EXPECT_EQ(runner.State().store->NP, 9);
+}
+
+// What the header records sets the dialogs: a PalmSens session of a differential pulse
+// voltammogram (an anodic scan) sets the Techniques dialog and the pulse; an EC-Lab raw file
+// of a CV comes in through the dialog as a text export does; an .mpt's reference electrode
+// names the potential axis.
+TEST(ImportData, TheHeaderSetsTheTechniquesAndInstrumentDialogs) {
+    std::vector<testing::NativePoint> dpv, cv;
+    for (int k = 0; k <= 60; ++k) {
+        const double e = -0.3 + 0.005 * k;
+        dpv.push_back({0.5 * k, e, 1e-6 * (0.05 + std::exp(-std::pow(e / 0.04, 2)))});
+    }
+    for (int k = 0; k <= 80; ++k) {
+        const bool back = k > 40;
+        const double e = back ? -0.2 + 0.01 * (k - 40) : 0.2 - 0.01 * k;
+        cv.push_back({0.1 * k, e, (back ? 1e-6 : -1e-6) * (0.1 + std::exp(-e * e / 0.004))});
+    }
+    const std::string dir = ::testing::TempDir();
+    auto write = [&](const std::string& name, const std::string& bytes) {
+        std::ofstream(dir + name, std::ios::binary) << bytes;
+        return dir + name;
+    };
+    const std::string session = write(
+        "header_dpv.pssession",
+        testing::PsSession(dpv, "METHOD_ID=dpv\nE_STEP=0.005\nE_PULSE=0.025\nT_PULSE=0.05\n"
+                                "SCANRATE=0.01\n"));
+    ProgramState s;
+    auto& log = static_cast<MessageLog&>(*s.platform.messages);
+    FormImport& f = s.formImport;
+    f.txtFile.SetText(session);
+    ASSERT_TRUE(log.messages.empty()) << log.messages.front();
+    EXPECT_NE(f.lblSummary.Caption().find("The file's header records: technique: Differential "
+                                          "Pulse Voltammetry (dpv); E step 0.005 V"),
+              std::string::npos)
+        << f.lblSummary.Caption();
+    f.cmdOK_Click();
+    ASSERT_TRUE(log.messages.empty()) << log.messages.front();
+    EXPECT_EQ(s.params.Technique, TechniqueId::kDifferentialPulse);
+    EXPECT_EQ(s.formTech.optTech.Selected(), 4);
+    EXPECT_EQ(s.store->Info(1).Experiment.Technique, TechniqueId::kDifferentialPulse);
+    EXPECT_EQ(s.formIns.Epulse.Text(), ".025");  // along the anodic scan
+    EXPECT_EQ(s.formIns.tp.Text(), ".05");
+    EXPECT_EQ(s.formIns.V.Text(), ".01");
+    const std::vector<std::string> lines = s.resultText.Lines();
+    EXPECT_TRUE(HasLine(lines, "Set from the header: Techniques: Differential pulse voltammetry, "
+                               "E pulse, t pulse."));
+    EXPECT_TRUE(s.formOption.PotentialReference.empty());
+
+    const std::string mpr = write("header_cv.mpr", testing::MprFile(cv, {true, 3, 0x18, 76, {}}));
+    f.txtFile.SetText(mpr);
+    ASSERT_TRUE(log.messages.empty()) << log.messages.front();
+    EXPECT_EQ(f.lblFormat.Caption(), "EC-Lab raw data (.mpr): 6 columns, 81 rows, 1 segment");
+    f.cmdOK_Click();
+    ASSERT_TRUE(log.messages.empty()) << log.messages.front();
+    EXPECT_EQ(s.params.Technique, TechniqueId::kSweep);
+    EXPECT_EQ(s.formIns.Estart.Text(), ".2");
+    EXPECT_NEAR(s.store->Y(1, 1), 1e-6 * (0.1 + std::exp(-10.0)), 1e-12);  // reduction positive
+
+    std::string mpt = "EC-Lab ASCII FILE\nNb header lines : 6\n\nCyclic Voltammetry\n"
+                      "Reference electrode : Ag/AgCl (3 M KCl)\ntime/s\tEwe/V\t<I>/mA\n";
+    for (const auto& p : cv)
+        mpt += std::to_string(p.t) + "\t" + std::to_string(p.e) + "\t" +
+               std::to_string(p.i * 1e3) + "\n";
+    f.txtFile.SetText(write("header_ref.mpt", mpt));
+    f.cmdOK_Click();
+    ASSERT_TRUE(log.messages.empty()) << log.messages.front();
+    EXPECT_EQ(s.formOption.PotentialReference, "Ag/AgCl");
+    EXPECT_EQ(s.formOption.Settings().PotentialReference, "Ag/AgCl");
 }
 
 // A fit or a separation runs only on the measured curve's own programme.

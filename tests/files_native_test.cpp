@@ -163,5 +163,69 @@ TEST(NativeFiles, WhatTheReaderDoesNotKnowIsRefusedByName) {
     EXPECT_NE(t.notes[0].find("which the file ends before"), std::string::npos) << t.notes[0];
 }
 
+
+// The text exports' headers: a CH Instruments DPV written as its software lays out the
+// parameters, a CHI square wave, an EC-Lab .mpt with the electrode's area and reference, a
+// Gamry file with AREA and TAG.
+TEST(HeaderSettings, EachTextFormatGivesWhatItsHeaderRecords) {
+    std::string rows;
+    for (int k = 0; k <= 20; ++k) rows += std::to_string(0.4 - 0.02 * k) + ", " +
+                                          std::to_string(1e-7 * (1 + std::exp(-k))) + "\n";
+    std::string mptRows;
+    for (int k = 0; k <= 20; ++k)
+        mptRows += std::to_string(0.1 * k) + "\t" + std::to_string(0.4 - 0.02 * k) + "\t" +
+                   std::to_string(-1e-4 * (1 + std::exp(-k))) + "\n";
+    std::string gamryRows;
+    for (int k = 0; k <= 20; ++k)
+        gamryRows += "\t" + std::to_string(k) + "\t" + std::to_string(0.1 * k) + "\t" +
+                     std::to_string(0.4 - 0.02 * k) + "\t" +
+                     std::to_string(-1e-7 * (1 + std::exp(-k))) + "\n";
+    const struct {
+        const char* name;
+        std::string file;
+        std::optional<TechniqueId> technique;
+        double step, pulseHeight, pulseWidth, frequency, amplitude, stepTime, window, area;
+        const char* reference;
+    } cases[] = {
+        {"CHI DPV",
+         "July 19, 2022   10:35:26\nDifferential Pulse Voltammetry\nFile: dpv.bin\n"
+         "Init E (V) = 0.4\nFinal E (V) = 0\nIncr E (V) = 0.004\nAmplitude (V) = 0.05\n"
+         "Pulse Width (sec) = 0.06\nSample Width (sec) = 0.03\nPulse Period (sec) = 0.5\n"
+         "Quiet Time (sec) = 2\n\nPotential/V, Current/A\n\n" + rows,
+         TechniqueId::kDifferentialPulse, 0.004, 0.05, 0.06, NAN, NAN, 0.5, 0.5, NAN, ""},
+        {"CHI SWV",
+         "July 19, 2022   10:35:26\nSquare Wave Voltammetry\nIncr E (V) = 0.004\n"
+         "Amplitude (V) = 0.025\nFrequency (Hz) = 15\n\nPotential/V, Current/A\n\n" + rows,
+         TechniqueId::kSquareWave, 0.004, NAN, NAN, 15, 0.025, 1.0 / 15, NAN, NAN, ""},
+        {"EC-Lab .mpt",
+         "EC-Lab ASCII FILE\nNb header lines : 8\n\nCyclic Voltammetry\n\n"
+         "Electrode surface area : 0.071 cm\xC2\xB2\nReference electrode : Ag/AgCl (3 M KCl)\n"
+         "time/s\tEwe/V\t<I>/mA\n" + mptRows,
+         TechniqueId::kSweep, NAN, NAN, NAN, NAN, NAN, NAN, NAN, 0.071, "Ag/AgCl"},
+        {"Gamry", "EXPLAIN\nTAG\tCV\nAREA\tQUANT\t0.196\tSample Area (cm^2)\n"
+                  "CURVE1\tTABLE\t21\n\tPt\tT\tVf\tIm\n\t#\ts\tV vs. Ref.\tA\n" + gamryRows,
+         TechniqueId::kSweep, NAN, NAN, NAN, NAN, NAN, NAN, NAN, 0.196, ""},
+    };
+    auto same = [](double a, double b) {
+        return (std::isnan(a) && std::isnan(b)) || std::fabs(a - b) <= 1e-12 * std::fabs(b);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DataTable t = ParseDataFile(c.file);
+        const HeaderSettings& s = t.settings;
+        EXPECT_EQ(s.techniqueId, c.technique);
+        EXPECT_TRUE(same(s.stepPotential, c.step)) << s.stepPotential;
+        EXPECT_TRUE(same(s.pulseHeight, c.pulseHeight)) << s.pulseHeight;
+        EXPECT_TRUE(same(s.pulseWidth, c.pulseWidth)) << s.pulseWidth;
+        EXPECT_TRUE(same(s.frequency, c.frequency)) << s.frequency;
+        EXPECT_TRUE(same(s.amplitude, c.amplitude)) << s.amplitude;
+        EXPECT_TRUE(same(s.stepTime, c.stepTime)) << s.stepTime;
+        EXPECT_TRUE(same(s.averagingWindow, c.window)) << s.averagingWindow;
+        EXPECT_TRUE(same(s.area, c.area)) << s.area;
+        EXPECT_EQ(s.reference, c.reference);
+        EXPECT_FALSE(s.read.empty());
+    }
+}
+
 }  // namespace
 }  // namespace quelm

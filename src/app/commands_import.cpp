@@ -13,6 +13,72 @@
 #include "model/run_error.h"
 
 namespace quelm {
+namespace {
+
+std::string Joined(const std::vector<std::string>& items, const char* separator) {
+    std::string out;
+    for (std::size_t k = 0; k < items.size(); ++k) out += (k ? separator : "") + items[k];
+    return out;
+}
+
+// What the file's header records about the technique and the electrode into the Techniques
+// and Instrument dialogs; returns what was set, in the dialogs' words, and adds to `notes`
+// what was recorded but could not be set. The pulses and the square wave's amplitude are
+// taken in the sweep's direction (`direction`, +1 towards positive potentials), as the
+// instruments apply them.
+std::vector<std::string> ApplyHeaderSettings(ProgramState& s, const HeaderSettings& h,
+                                             double direction, std::vector<std::string>& notes) {
+    std::vector<std::string> set;
+    FormIns& ins = s.formIns;
+    if (h.techniqueId) {
+        s.formTech.optTech.Select(static_cast<int>(*h.techniqueId));
+        s.formTech.OK();
+        set.push_back("Techniques: " + s.formTech.optTech(static_cast<int>(*h.techniqueId))
+                                           .Caption()
+                                           .substr(4));
+        ins.Form_Activate();  // the technique's fields
+    }
+    const TechniqueId technique = s.params.Technique;
+    const bool pulse = technique == TechniqueId::kDifferentialPulse ||
+                       technique == TechniqueId::kNormalPulse;
+    if (pulse && std::isfinite(h.pulseHeight)) {
+        ins.Epulse.SetNumber(direction * std::fabs(h.pulseHeight));
+        set.push_back("E pulse");
+    }
+    if (pulse && std::isfinite(h.pulseWidth)) {
+        ins.tp.SetNumber(h.pulseWidth);
+        set.push_back("t pulse");
+    }
+    if (technique == TechniqueId::kSquareWave) {
+        if (std::isfinite(h.frequency)) {
+            ins.TextF.SetNumber(h.frequency);  // t pulse follows as 1/(2 f)
+            set.push_back("f");
+        }
+        if (std::isfinite(h.amplitude)) {
+            ins.Epulse.SetNumber(direction * std::fabs(h.amplitude));
+            set.push_back("E pulse");
+        }
+    }
+    // A sweep's sampling comes with the programme (the waveform the import sets); a pulse
+    // technique's window has no field.
+    if (std::isfinite(h.averagingWindow) && technique != TechniqueId::kSweep)
+        notes.push_back("The header's current averaging over the last " +
+                        NumberText(100 * h.averagingWindow) +
+                        " % of each pulse is not simulated by Quelm's pulse techniques (they "
+                        "take the current at the pulse's end).");
+    if (std::isfinite(h.area)) {
+        if (ins.ARE.Editable()) {
+            ins.ARE.SetNumber(h.area);
+            set.push_back("Area (cm \xC2\xB2)");
+        } else {
+            notes.push_back("The header's electrode area, " + NumberText(h.area) +
+                            " cm2, is not set: the Area follows the electrode's radius.");
+        }
+    }
+    return set;
+}
+
+}  // namespace
 
 bool ImportMeasuredCurve(ProgramState& s, const DataTable& table, const CurveChoice& choice,
                          const std::string& path) {
@@ -48,6 +114,7 @@ bool ImportMeasuredCurve(ProgramState& s, const DataTable& table, const CurveCho
     const std::string drop =
         SlotDropQuestion(store, s.params.FitMode, s.formOption.overlap.Value(), "Import");
     if (!drop.empty() && !s.platform.messages->Ask(drop)) return false;  // No: nothing changes
+    if (table.settings.techniqueId) m.experiment.Technique = table.settings.techniqueId;
     const CurveExperiment& x = m.experiment;
     const int np = static_cast<int>(m.x.size());
 
@@ -100,6 +167,12 @@ bool ImportMeasuredCurve(ProgramState& s, const DataTable& table, const CurveCho
         ins.txtSamples.SetText(std::to_string(x.SampleCount));
     }
 
+    std::vector<std::string> headerNotes;
+    const std::vector<std::string> fromHeader = ApplyHeaderSettings(
+        s, table.settings, x.Eend > x.Estart ? 1.0 : -1.0, headerNotes);
+    // The potential axis names the reference electrode the file records.
+    s.formOption.PotentialReference = table.settings.reference;
+
     ResultText& r = s.resultText;
     auto line = [&](const char* label, double value) {
         r.PrintResults({PrintItem::Text(label, ','), PrintItem::Number(value)});
@@ -123,6 +196,12 @@ bool ImportMeasuredCurve(ProgramState& s, const DataTable& table, const CurveCho
         x.Waveform ? "Set in the Instrument dialog: E start, E end, E step, scan mode, v, the "
                      "segments, the rest, the waveform and the sampling."
                    : "Set in the Instrument dialog: E start, E end, E step, scan mode, v.")});
+    if (!table.settings.read.empty())
+        r.PrintResults({PrintItem::Text("The file's header records: " +
+                                        Joined(table.settings.read, "; ") + ".")});
+    if (!fromHeader.empty())
+        r.PrintResults({PrintItem::Text("Set from the header: " + Joined(fromHeader, ", ") + ".")});
+    for (const std::string& note : headerNotes) r.PrintResults({PrintItem::Text(note)});
     // What was left out, resampled or assumed, and the sign: routine, so written here and in
     // the dialog's summary, not in a box.
     for (const std::string& note : table.notes) r.PrintResults({PrintItem::Text(note)});

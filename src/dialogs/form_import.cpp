@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "files/bounded_read.h"
+#include "files/native_files.h"
 #include "model/constants.h"
 #include "model/number_text.h"
 #include "model/run_error.h"
@@ -92,6 +93,12 @@ void FormImport::UpdateSummary() {
     std::string summary;
     auto add = [&](const std::string& line) { summary += line + "\n"; };
     for (const std::string& note : t.notes) add(note);
+    if (!t.settings.read.empty()) {
+        std::string read;
+        for (const std::string& item : t.settings.read) read += (read.empty() ? "" : "; ") + item;
+        add("The file's header records: " + read +
+            " (the import sets the Techniques and Instrument dialogs from it).");
+    }
     scanRateFromDialog_ = false;
     try {
         const PreparedCurve m = PrepareMeasuredCurve(t, Choice(), kMaxPoints);
@@ -139,7 +146,18 @@ void FormImport::txtFile_Change() {
 bool FormImport::Load(const std::string& path) {
     std::unique_ptr<DataTable> table;
     try {
-        const std::string bytes = ReadFileBounded(path, DataFileLimits());
+        // The size before reading; the shape of the lines only for a text export (an .mpr
+        // or a session has no lines).
+        ReadLimits sizeOnly = DataFileLimits();
+        sizeOnly.maxLineBytes = sizeOnly.maxFields = sizeOnly.maxLines = 0;
+        const std::string bytes = ReadFileBounded(path, sizeOnly);
+        if (!IsNativeDataFile(bytes)) {
+            try {
+                CheckTextShape(bytes, DataFileLimits(), "the file");
+            } catch (const RunError& e) {
+                throw RunError(path + ": " + e.Description());
+            }
+        }
         table = std::make_unique<DataTable>(ParseDataFile(bytes));
     } catch (const RunError& e) {
         messages_->Show(ImportDataErrorMessage(e.Description()));

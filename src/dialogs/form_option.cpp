@@ -144,6 +144,7 @@ PlotSettings FormOption::Settings() const {
     const int unit = ComboUnit.ListIndex();
     settings.YUnit = unit >= 0 && unit <= 5 ? static_cast<CurrentUnit>(unit) : CurrentUnit::kAuto;
     settings.Area = Area;
+    settings.PotentialReference = PotentialReference;
     return settings;
 }
 

@@ -77,6 +77,9 @@ class FormOption : public FormModel {
     // What the plot is drawn with: the applied settings and the axis boxes and y quantity as
     // they stand.
     PlotSettings Settings() const;
+    // The reference electrode of the last imported file that records one (the x title then
+    // names it); not a control and not kept in sessions.
+    std::string PotentialReference;
 
   private:
     static std::size_t Curve(int c) {

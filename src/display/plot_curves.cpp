@@ -99,8 +99,8 @@ double Decade(PlotLimits& lim, bool yAuto) {
 
 // The y title with the decade, the dashed zero line, the frame and the x title. The
 // coordinate system turns for a reversed x axis after the zero line, as before the frame.
-void DrawFrame(const Axes& a, const std::string& quantity, double left, double top,
-               double right, double bottom, DrawingSurface& surface) {
+void DrawFrame(const Axes& a, const std::string& quantity, const std::string& reference,
+               double left, double top, double right, double bottom, DrawingSurface& surface) {
     const PlotLimits& lim = a.lim;
     const std::string title = YTitle(quantity);
     if (!title.empty()) {
@@ -115,7 +115,7 @@ void DrawFrame(const Axes& a, const std::string& quantity, double left, double t
     if (a.reversed) surface.SetScale(right, top, left, bottom);
     surface.Rectangle(lim.Xmin, lim.Ymin, lim.Xmax, lim.Ymax);
     surface.MoveTo((lim.Xmin + lim.Xmax) / 2.0, lim.Ymin - a.titleDrop);
-    surface.Text("E /V");
+    surface.Text(reference.empty() ? std::string("E /V") : "E /V vs " + reference);
 }
 
 // Curves 1..CurveCount but the hidden ones in their colours and line styles: dots, squares of 1 % of the
@@ -392,7 +392,7 @@ PlotFrame PlotCurves(const CurveStore& store, const PlotSettings& settings,
         frame.Shown = {a.lim.Xmin, a.lim.Xmax, a.lim.Ymin, a.lim.Ymax};
         frame.Own = {lim.Xmin, lim.Xmax, lim.Ymin, lim.Ymax};
 
-        DrawFrame(a, settings.YQuantity, left, top, right, bottom, surface);
+        DrawFrame(a, settings.YQuantity, settings.PotentialReference, left, top, right, bottom, surface);
         if (zoom) {
             surface.Clip(a.lim.Xmin, a.lim.Ymin, a.lim.Xmax, a.lim.Ymax);
             DrawCurves(store, settings, a, surface);

@@ -480,7 +480,9 @@ PlotFrame DrawMeasuredPlot(const CurveStore& store, const PlotSettings& settings
 
         const ResidualPlot residual = FitResidualPlot(store);
         const Curves cv{store, settings, xm, ym};
-        const std::string xTitle = xm.log ? "E /V (log)" : "E /V";
+        const std::string xTitle =
+            std::string(xm.log ? "E /V (log)" : "E /V") +
+            (settings.PotentialReference.empty() ? "" : " vs " + settings.PotentialReference);
         const std::string yTitle = unit.Title(ym.log);
         const AcrossRoom across(surface);
         const UpRoom up(surface);

@@ -34,6 +34,9 @@ struct PlotSettings {
     CurrentUnit YUnit = CurrentUnit::kAuto;  // for the y quantity "current I"
     double Area = 0.0;   // cm2, the electrode's area for a current density; 0 when unknown
     bool Legend = true;  // the legend with each curve's number and origin
+    // The reference electrode the potentials are measured against, where an imported file
+    // records it; the x title then reads "E /V vs Ag/AgCl".
+    std::string PotentialReference;
 };
 
 }  // namespace quelm

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <cstdio>
 #include <limits>
 #include <map>
 #include <optional>
@@ -592,6 +593,90 @@ bool StartsWith(const std::string& s, std::string_view prefix) {
     return s.size() >= prefix.size() && std::string_view(s).substr(0, prefix.size()) == prefix;
 }
 
+// ---- What headers record ------------------------------------------------------------------
+
+// A technique as the software names it, and Quelm's technique for it.
+std::optional<TechniqueId> TechniqueNamed(const std::string& name) {
+    static const std::map<std::string, TechniqueId> kNames = {
+        {"cyclic voltammetry", TechniqueId::kSweep},
+        {"cyclic voltammetry advanced", TechniqueId::kSweep},
+        {"linear sweep voltammetry", TechniqueId::kSweep},
+        {"differential pulse voltammetry", TechniqueId::kDifferentialPulse},
+        {"normal pulse voltammetry", TechniqueId::kNormalPulse},
+        {"square wave voltammetry", TechniqueId::kSquareWave},
+        {"osteryoung square wave voltammetry", TechniqueId::kSquareWave},
+    };
+    auto found = kNames.find(Lower(Trim(name)));
+    if (found == kNames.end()) return std::nullopt;
+    return found->second;
+}
+
+std::string Shown(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+
+// A positive finite value into its field, and what was read into the list.
+void Record(HeaderSettings& s, double& field, double value, const std::string& words,
+            const std::string& unit) {
+    if (!(value > 0) || !std::isfinite(value)) return;
+    field = value;
+    s.read.push_back(words + " " + Shown(value) + " " + unit);
+}
+
+void RecordTechnique(HeaderSettings& s, const std::string& line) {
+    if (!s.technique.empty()) return;
+    if (auto id = TechniqueNamed(line)) {
+        s.technique = Trim(line);
+        s.techniqueId = id;
+        s.read.push_back("technique: " + s.technique);
+    }
+}
+
+// The value of a header line "Key = value", "Key : value" or "Key<tab>value"; the key is
+// compared without case.
+std::optional<std::string> KeyValue(const std::string& line, std::string_view key) {
+    if (line.size() <= key.size() || Lower(line.substr(0, key.size())) != Lower(std::string(key)))
+        return std::nullopt;
+    std::size_t at = key.size();
+    while (at < line.size() && IsSpace(line[at])) ++at;
+    if (at < line.size() && (line[at] == '=' || line[at] == ':')) ++at;
+    else if (at == key.size()) return std::nullopt;  // the key is only the start of a word
+    return Trim(line.substr(at));
+}
+
+// The reference electrode where a header line names it; the name up to any explanation in
+// brackets, printable characters only.
+void RecordReference(HeaderSettings& s, const std::string& line) {
+    if (!s.reference.empty()) return;
+    for (const char* key : {"Reference electrode", "Ref. electrode", "Reference"}) {
+        auto v = KeyValue(line, key);
+        if (!v) continue;
+        std::string name = v->substr(0, v->find('('));
+        name = Trim(name.substr(0, 40));
+        if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) {
+                return static_cast<unsigned char>(c) >= 0x20;
+            }))
+            return;
+        s.reference = name;
+        s.read.push_back("reference electrode " + name);
+        return;
+    }
+}
+
+// An area with its unit ("0.071 cm²", "7.1 mm2"), in cm2.
+void RecordArea(HeaderSettings& s, const std::string& text) {
+    const std::vector<std::string> f = SplitFields(text, ' ');
+    if (f.empty()) return;
+    auto v = ParseNumber(f[0], true);
+    if (!v) return;
+    const std::string unit = f.size() > 1 ? f[1] : "cm2";
+    const bool mm = unit.rfind("mm", 0) == 0;
+    if (!mm && unit.rfind("cm", 0) != 0) return;
+    Record(s, s.area, *v * (mm ? 0.01 : 1.0), "electrode area", "cm2");
+}
+
 // ---- Formats -------------------------------------------------------------------------------
 
 // Header lines above the data, then the data under the last header line as column names.
@@ -634,11 +719,10 @@ DataTable ReadDelimited(const std::vector<Line>& lines, std::string format, std:
 
 DataTable ReadChi(const std::vector<Line>& lines) {
     DataTable t = ReadDelimited(lines, "CH Instruments text");
+    // The parameter lines "Name (unit) = value" above the data.
+    HeaderSettings& s = t.settings;
+    double amplitude = kNaN, sampleWidth = kNaN;
     for (const Line& l : lines) {
-        if (StartsWith(l.text, "Scan Rate (V/s)")) {
-            const std::size_t eq = l.text.find('=');
-            if (eq != std::string::npos) t.headerScanRate = HeaderNumber(l.text.substr(eq + 1), true);
-        }
         if (StartsWith(l.text, "Quiet Time (sec)")) {
             const std::size_t eq = l.text.find('=');
             const double quiet =
@@ -646,6 +730,33 @@ DataTable ReadChi(const std::vector<Line>& lines) {
             if (quiet > 0.0 && std::isfinite(quiet)) t.headerRestTime = quiet;
         }
         if (StartsWith(l.text, "Potential/V")) break;
+        RecordTechnique(s, l.text);
+        RecordReference(s, l.text);
+        auto number = [&](std::string_view key) -> double {
+            auto v = KeyValue(l.text, key);
+            return v ? HeaderNumber(*v, true) : kNaN;
+        };
+        if (auto v = KeyValue(l.text, "Scan Rate (V/s)")) t.headerScanRate = HeaderNumber(*v, true);
+        Record(s, s.stepPotential, number("Incr E (V)"), "E step", "V");
+        Record(s, s.stepPotential, number("Sample Interval (V)"), "E step", "V");
+        Record(s, s.pulseWidth, number("Pulse Width (sec)"), "pulse width", "s");
+        Record(s, s.stepTime, number("Pulse Period (sec)"), "step time", "s");
+        Record(s, s.frequency, number("Frequency (Hz)"), "frequency", "Hz");
+        if (auto v = KeyValue(l.text, "Amplitude (V)")) amplitude = HeaderNumber(*v, true);
+        if (auto v = KeyValue(l.text, "Sample Width (sec)")) sampleWidth = HeaderNumber(*v, true);
+    }
+    // The amplitude is the pulse height of the pulse techniques and the square wave's
+    // amplitude; the current is sampled over the last Sample Width of each pulse.
+    if (s.techniqueId == TechniqueId::kSquareWave) {
+        Record(s, s.amplitude, amplitude, "amplitude", "V");
+        if (std::isfinite(s.frequency)) s.stepTime = 1.0 / s.frequency;
+    } else {
+        Record(s, s.pulseHeight, amplitude, "pulse height", "V");
+    }
+    if (sampleWidth > 0 && s.pulseWidth > 0 && sampleWidth <= s.pulseWidth) {
+        s.averagingWindow = sampleWidth / s.pulseWidth;
+        s.read.push_back("current averaged over the last " + Shown(100 * s.averagingWindow) +
+                         " % of each pulse");
     }
     t.anodicPositive = false;  // the software's default: cathodic current positive
     t.signSource = SignSource::kFormat;
@@ -717,6 +828,13 @@ DataTable ReadEcLab(const std::vector<Line>& lines) {
         t.headerEndOfStep = true;
         t.headerSampling = "the header's \"Begin measuring I " + NumberText(beginI) + "\"";
     }
+    // The technique's name on a line of its own, the electrode's area and reference.
+    for (std::size_t i = 0; i < namesAt; ++i) {
+        const std::string& h = lines[i].text;
+        RecordTechnique(t.settings, h);
+        RecordReference(t.settings, h);
+        if (auto v = KeyValue(h, "Electrode surface area")) RecordArea(t.settings, *v);
+    }
     t.anodicPositive = true;
     t.signSource = SignSource::kFormat;
     t.signBasis = "EC-Lab's convention";
@@ -740,6 +858,13 @@ DataTable ReadGamry(const std::vector<Line>& lines) {
             const double v = HeaderNumber(f[2], true);
             const bool mV = f.size() > 3 && f[3].find("mV/s") != std::string::npos;
             t.headerScanRate = mV ? v * 1e-3 : v;
+        }
+        if (f.size() >= 3 && f[0] == "AREA")
+            Record(t.settings, t.settings.area, HeaderNumber(f[2], true), "electrode area", "cm2");
+        if (f.size() >= 2 && f[0] == "TAG" && f[1] == "CV" && t.settings.technique.empty()) {
+            t.settings.technique = "Cyclic Voltammetry (CV)";
+            t.settings.techniqueId = TechniqueId::kSweep;
+            t.settings.read.push_back("technique: " + t.settings.technique);
         }
         // "CONVENTION <type> <value>": the current convention the software wrote with; 1 (its
         // default) is anodic current positive, 0 cathodic.

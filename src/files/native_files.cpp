@@ -87,11 +87,19 @@ class ByteReader {
     std::uint32_t U32(std::size_t at) const {
         return static_cast<std::uint32_t>(U16(at)) | (static_cast<std::uint32_t>(U16(at + 2)) << 16);
     }
+    // A single-precision value as the decimal number it stands for: the shortest text that
+    // reads back as the same float (what EC-Lab's own text export shows), so 0.2 stays 0.2
+    // and not 0.200000002980232.
     double F32(std::size_t at) const {
         const std::uint32_t u = U32(at);
         float f = 0;
         std::memcpy(&f, &u, sizeof f);
-        return f;
+        if (!std::isfinite(f)) return kNaN;
+        char text[32];
+        const auto written = std::to_chars(text, text + sizeof text, f);
+        double d = f;
+        std::from_chars(text, written.ptr, d);
+        return d;
     }
     double F64(std::size_t at) const {
         const std::uint64_t u = U32(at) | (static_cast<std::uint64_t>(U32(at + 4)) << 32);
@@ -256,6 +264,22 @@ const MprTechnique* MprTechniqueOf(std::uint8_t id) {
 
 }  // namespace
 
+bool IsNativeDataFile(std::string_view bytes) {
+    if (IsMprFile(bytes)) return true;
+    // A JSON object, in UTF-16 with its byte-order mark or in UTF-8.
+    std::size_t i = 0, unit = 1;
+    if (bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') ||
+                              (bytes[0] == '\xFE' && bytes[1] == '\xFF'))) {
+        i = bytes[0] == '\xFF' ? 2 : 3;
+        unit = 2;
+    } else if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+        i = 3;
+    }
+    while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\r' || bytes[i] == '\n'))
+        i += unit;
+    return i < bytes.size() && bytes[i] == '{';
+}
+
 bool IsMprFile(std::string_view bytes) {
     return bytes.substr(0, kMprMagic.size()) == kMprMagic;
 }
@@ -406,11 +430,13 @@ struct Json {
     // An array of numbers, or of objects that hold a number in "V" and no other array or
     // object (a session's DataValues), keeps just those numbers: 8 bytes a point, not a tree.
     std::vector<double> numbers;
-    std::vector<std::pair<std::string, Json>> members;
+    // An object's members: their names, and their values in the same order.
+    std::vector<std::string> names;
+    std::vector<Json> members;
 
     const Json* Member(std::string_view name) const {
-        for (const auto& [k, v] : members)
-            if (k == name) return &v;
+        for (std::size_t k = 0; k < names.size(); ++k)
+            if (names[k] == name) return &members[k];
         return nullptr;
     }
     std::string Text(std::string_view name) const {
@@ -437,9 +463,10 @@ class JsonParser {
         if (item.kind == Json::kNumber) return item.number;
         if (item.kind != Json::kObject) return std::nullopt;
         std::optional<double> v;
-        for (const auto& [name, member] : item.members) {
+        for (std::size_t k = 0; k < item.names.size(); ++k) {
+            const Json& member = item.members[k];
             if (member.kind == Json::kArray || member.kind == Json::kObject) return std::nullopt;
-            if (name == "V" && member.kind == Json::kNumber) v = member.number;
+            if (item.names[k] == "V" && member.kind == Json::kNumber) v = member.number;
         }
         return v;
     }
@@ -491,7 +518,8 @@ class JsonParser {
                 if (i_ >= s_.size() || s_[i_] != '"') Fail("a member's name expected");
                 std::string name = String();
                 Expect(':');
-                v.members.emplace_back(std::move(name), Value(depth + 1));
+                v.names.push_back(std::move(name));
+                v.members.push_back(Value(depth + 1));
             } while (Take(','));
             Expect('}');
         } else if (c == '[') {

@@ -32,6 +32,10 @@
 
 namespace quelm {
 
+// Whether the bytes are one of these files (by their first bytes): files without the lines
+// of a text export, so the line-shape bounds of text (files/bounded_read.h) do not apply.
+bool IsNativeDataFile(std::string_view bytes);
+
 // Whether the bytes start as an EC-Lab raw data file.
 bool IsMprFile(std::string_view bytes);
 DataTable ReadMprFile(std::string_view bytes);
