@@ -312,6 +312,10 @@ TEST(PlotCurves, TitleFollowsTheYQuantity) {
     none.options.ComboY.SetListIndex(-1);
     none.Draw(*s);
     EXPECT_EQ(none.surface.Texts().at(0).text, "E /V");
+    // An imported file's reference electrode names the potential axis.
+    none.options.PotentialReference = "Ag/AgCl";
+    none.Draw(*s);
+    EXPECT_EQ(none.surface.Texts().at(0).text, "E /V vs Ag/AgCl");
 }
 
 }  // namespace
