@@ -193,10 +193,11 @@ TEST(ImportData, TheHeaderSetsTheTechniquesAndInstrumentDialogs) {
         std::ofstream(dir + name, std::ios::binary) << bytes;
         return dir + name;
     };
-    const std::string session = write(
-        "header_dpv.pssession",
-        testing::PsSession(dpv, "METHOD_ID=dpv\nE_STEP=0.005\nE_PULSE=0.025\nT_PULSE=0.05\n"
-                                "SCANRATE=0.01\n"));
+    const std::string session =
+        write("header_dpv.pssession",
+              testing::PsSession(dpv,
+                                 "METHOD_ID=dpv\nE_STEP=0.005\nE_PULSE=0.025\nT_PULSE=0.05\n"
+                                 "SCANRATE=0.01\n"));
     ProgramState s;
     auto& log = static_cast<MessageLog&>(*s.platform.messages);
     FormImport& f = s.formImport;
@@ -215,8 +216,9 @@ TEST(ImportData, TheHeaderSetsTheTechniquesAndInstrumentDialogs) {
     EXPECT_EQ(s.formIns.tp.Text(), ".05");
     EXPECT_EQ(s.formIns.V.Text(), ".01");
     const std::vector<std::string> lines = s.resultText.Lines();
-    EXPECT_TRUE(HasLine(lines, "Set from the header: Techniques: Differential pulse voltammetry, "
-                               "E pulse, t pulse."));
+    EXPECT_TRUE(HasLine(lines,
+                        "Set from the header: Techniques: Differential pulse voltammetry, "
+                        "E pulse, t pulse."));
     EXPECT_TRUE(s.formOption.PotentialReference.empty());
 
     const std::string mpr = write("header_cv.mpr", testing::MprFile(cv, {true, 3, 0x18, 76, {}}));
@@ -229,11 +231,12 @@ TEST(ImportData, TheHeaderSetsTheTechniquesAndInstrumentDialogs) {
     EXPECT_EQ(s.formIns.Estart.Text(), ".2");
     EXPECT_NEAR(s.store->Y(1, 1), 1e-6 * (0.1 + std::exp(-10.0)), 1e-12);  // reduction positive
 
-    std::string mpt = "EC-Lab ASCII FILE\nNb header lines : 6\n\nCyclic Voltammetry\n"
-                      "Reference electrode : Ag/AgCl (3 M KCl)\ntime/s\tEwe/V\t<I>/mA\n";
+    std::string mpt =
+        "EC-Lab ASCII FILE\nNb header lines : 6\n\nCyclic Voltammetry\n"
+        "Reference electrode : Ag/AgCl (3 M KCl)\ntime/s\tEwe/V\t<I>/mA\n";
     for (const auto& p : cv)
-        mpt += std::to_string(p.t) + "\t" + std::to_string(p.e) + "\t" +
-               std::to_string(p.i * 1e3) + "\n";
+        mpt += std::to_string(p.t) + "\t" + std::to_string(p.e) + "\t" + std::to_string(p.i * 1e3) +
+               "\n";
     f.txtFile.SetText(write("header_ref.mpt", mpt));
     f.cmdOK_Click();
     ASSERT_TRUE(log.messages.empty()) << log.messages.front();

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "files/data_file.h"
-#include "native_fixtures.h"
 #include "model/run_error.h"
+#include "native_fixtures.h"
 
 namespace quelm {
 namespace {
@@ -64,7 +64,7 @@ TEST(NativeFiles, MprOfEveryLayoutReadsTheCurveAndItsTechnique) {
         const auto& i = t.columns[static_cast<std::size_t>(t.currentColumn)].values;
         const auto& s = t.columns[static_cast<std::size_t>(t.timeColumn)].values;
         for (std::size_t k = 0; k < d.size(); ++k) {
-            EXPECT_NEAR(e[k], d[k].e, 1e-7) << k;                // f32 in V
+            EXPECT_NEAR(e[k], d[k].e, 1e-7) << k;                      // f32 in V
             EXPECT_NEAR(i[k], d[k].i, 1e-7 * std::fabs(d[k].i)) << k;  // mA to A
             EXPECT_DOUBLE_EQ(s[k], d[k].t) << k;
         }
@@ -95,8 +95,8 @@ TEST(NativeFiles, PsSessionReadsTheCurveAndItsMethod) {
         {testing::kPsCvMethod, TechniqueId::kSweep, 0.01, 0.1, NAN, NAN, NAN, NAN, 0.1},
         {"METHOD_ID=dpv\nE_STEP=0.005\nE_PULSE=0.025\nT_PULSE=0.05\nSCANRATE=0.01\n",
          TechniqueId::kDifferentialPulse, 0.005, 0.01, 0.025, 0.05, NAN, NAN, 0.5},
-        {"METHOD_ID=swv\nE_STEP=0.004\nE_AMP=0.025\nFREQ=25\n", TechniqueId::kSquareWave, 0.004,
-         0, NAN, NAN, 25, 0.025, 0.04},
+        {"METHOD_ID=swv\nE_STEP=0.004\nE_AMP=0.025\nFREQ=25\n", TechniqueId::kSquareWave, 0.004, 0,
+         NAN, NAN, 25, 0.025, 0.04},
     };
     auto same = [](double a, double b) {
         return (std::isnan(a) && std::isnan(b)) || std::fabs(a - b) <= 1e-12 * std::fabs(b);
@@ -108,10 +108,13 @@ TEST(NativeFiles, PsSessionReadsTheCurveAndItsMethod) {
         ASSERT_EQ(t.rows, d.size());
         for (std::size_t k = 0; k < d.size(); ++k) {
             EXPECT_NEAR(t.columns[0].values[k], d[k].e, 1e-12);
-            EXPECT_NEAR(t.columns[1].values[k], d[k].i, 1e-8 * std::fabs(d[k].i));  // µA to A, 9 digits
+            EXPECT_NEAR(t.columns[1].values[k], d[k].i,
+                        1e-8 * std::fabs(d[k].i));  // µA to A, 9 digits
             EXPECT_NEAR(t.columns[2].values[k], d[k].t, 1e-12);
         }
-        EXPECT_EQ(t.columns[1].name, "current (\xC2\xB5" "A)");
+        EXPECT_EQ(t.columns[1].name,
+                  "current (\xC2\xB5"
+                  "A)");
         EXPECT_TRUE(t.anodicPositive) << t.signNote;
         EXPECT_EQ(t.notes.size(), 0u);  // the stray last character is no news
         const HeaderSettings& s = t.settings;
@@ -163,14 +166,14 @@ TEST(NativeFiles, WhatTheReaderDoesNotKnowIsRefusedByName) {
     EXPECT_NE(t.notes[0].find("which the file ends before"), std::string::npos) << t.notes[0];
 }
 
-
 // The text exports' headers: a CH Instruments DPV written as its software lays out the
 // parameters, a CHI square wave, an EC-Lab .mpt with the electrode's area and reference, a
 // Gamry file with AREA and TAG.
 TEST(HeaderSettings, EachTextFormatGivesWhatItsHeaderRecords) {
     std::string rows;
-    for (int k = 0; k <= 20; ++k) rows += std::to_string(0.4 - 0.02 * k) + ", " +
-                                          std::to_string(1e-7 * (1 + std::exp(-k))) + "\n";
+    for (int k = 0; k <= 20; ++k)
+        rows += std::to_string(0.4 - 0.02 * k) + ", " + std::to_string(1e-7 * (1 + std::exp(-k))) +
+                "\n";
     std::string mptRows;
     for (int k = 0; k <= 20; ++k)
         mptRows += std::to_string(0.1 * k) + "\t" + std::to_string(0.4 - 0.02 * k) + "\t" +
@@ -191,19 +194,24 @@ TEST(HeaderSettings, EachTextFormatGivesWhatItsHeaderRecords) {
          "July 19, 2022   10:35:26\nDifferential Pulse Voltammetry\nFile: dpv.bin\n"
          "Init E (V) = 0.4\nFinal E (V) = 0\nIncr E (V) = 0.004\nAmplitude (V) = 0.05\n"
          "Pulse Width (sec) = 0.06\nSample Width (sec) = 0.03\nPulse Period (sec) = 0.5\n"
-         "Quiet Time (sec) = 2\n\nPotential/V, Current/A\n\n" + rows,
+         "Quiet Time (sec) = 2\n\nPotential/V, Current/A\n\n" +
+             rows,
          TechniqueId::kDifferentialPulse, 0.004, 0.05, 0.06, NAN, NAN, 0.5, 0.5, NAN, ""},
         {"CHI SWV",
          "July 19, 2022   10:35:26\nSquare Wave Voltammetry\nIncr E (V) = 0.004\n"
-         "Amplitude (V) = 0.025\nFrequency (Hz) = 15\n\nPotential/V, Current/A\n\n" + rows,
+         "Amplitude (V) = 0.025\nFrequency (Hz) = 15\n\nPotential/V, Current/A\n\n" +
+             rows,
          TechniqueId::kSquareWave, 0.004, NAN, NAN, 15, 0.025, 1.0 / 15, NAN, NAN, ""},
         {"EC-Lab .mpt",
          "EC-Lab ASCII FILE\nNb header lines : 8\n\nCyclic Voltammetry\n\n"
          "Electrode surface area : 0.071 cm\xC2\xB2\nReference electrode : Ag/AgCl (3 M KCl)\n"
-         "time/s\tEwe/V\t<I>/mA\n" + mptRows,
+         "time/s\tEwe/V\t<I>/mA\n" +
+             mptRows,
          TechniqueId::kSweep, NAN, NAN, NAN, NAN, NAN, NAN, NAN, 0.071, "Ag/AgCl"},
-        {"Gamry", "EXPLAIN\nTAG\tCV\nAREA\tQUANT\t0.196\tSample Area (cm^2)\n"
-                  "CURVE1\tTABLE\t21\n\tPt\tT\tVf\tIm\n\t#\ts\tV vs. Ref.\tA\n" + gamryRows,
+        {"Gamry",
+         "EXPLAIN\nTAG\tCV\nAREA\tQUANT\t0.196\tSample Area (cm^2)\n"
+         "CURVE1\tTABLE\t21\n\tPt\tT\tVf\tIm\n\t#\ts\tV vs. Ref.\tA\n" +
+             gamryRows,
          TechniqueId::kSweep, NAN, NAN, NAN, NAN, NAN, NAN, NAN, 0.196, ""},
     };
     auto same = [](double a, double b) {

@@ -62,9 +62,9 @@ inline std::string MprModuleBytes(const std::string& shortName, const std::strin
 struct MprOptions {
     bool layout1150 = false;
     std::uint32_t dataVersion = 3;
-    std::uint8_t technique = 0x18;          // CV
-    std::uint16_t currentId = 76;           // <I>/mA, f32
-    std::vector<std::uint16_t> extraIds;    // written as f32 zeros after the others
+    std::uint8_t technique = 0x18;        // CV
+    std::uint16_t currentId = 76;         // <I>/mA, f32
+    std::vector<std::uint16_t> extraIds;  // written as f32 zeros after the others
 };
 
 // A cyclic voltammogram as EC-Lab records it: flags (mode, ox/red), time/s (f64), Ewe/V
@@ -120,11 +120,11 @@ inline std::string PsSession(const std::vector<NativePoint>& d, const std::strin
                              const char* currentUnit = "PalmSens.Units.MicroAmpere",
                              double currentScale = 1e6) {
     std::string values;
-    auto array = [&](const char* type, const char* unit, const char* s, const char* q,
-                     auto value) {
-        std::string a = std::string("{\"Type\":\"") + type + "\",\"ArrayType\":1,\"Description\":\"" +
-                        q + "\",\"Unit\":{\"Type\":\"" + unit + "\",\"S\":\"" + s + "\",\"Q\":\"" +
-                        q + "\",\"A\":\"x\"},\"DataValues\":[";
+    auto array = [&](const char* type, const char* unit, const char* s, const char* q, auto value) {
+        std::string a = std::string("{\"Type\":\"") + type +
+                        "\",\"ArrayType\":1,\"Description\":\"" + q + "\",\"Unit\":{\"Type\":\"" +
+                        unit + "\",\"S\":\"" + s + "\",\"Q\":\"" + q +
+                        "\",\"A\":\"x\"},\"DataValues\":[";
         for (std::size_t k = 0; k < d.size(); ++k)
             a += std::string(k ? "," : "") + "{\"V\":" + PsNumber(value(d[k])) + "}";
         return a + "]}";
@@ -140,8 +140,8 @@ inline std::string PsSession(const std::vector<NativePoint>& d, const std::strin
     const std::string json =
         "{\"Type\":\"PalmSens.DataFiles.SessionFile\",\"CoreVersion\":\"5.9\","
         "\"Measurements\":[{\"Title\":\"CV 1\",\"TimeStamp\":0,\"Method\":\"" +
-        escaped + "\",\"DataSet\":{\"Type\":\"PalmSens.Data.DataSetCommon\",\"Values\":[" +
-        values + "]},\"Curves\":[]}]}";
+        escaped + "\",\"DataSet\":{\"Type\":\"PalmSens.Data.DataSetCommon\",\"Values\":[" + values +
+        "]},\"Curves\":[]}]}";
     return Utf16(json + "\xFF");
 }
 

@@ -33,14 +33,13 @@ std::vector<std::string> ApplyHeaderSettings(ProgramState& s, const HeaderSettin
     if (h.techniqueId) {
         s.formTech.optTech.Select(static_cast<int>(*h.techniqueId));
         s.formTech.OK();
-        set.push_back("Techniques: " + s.formTech.optTech(static_cast<int>(*h.techniqueId))
-                                           .Caption()
-                                           .substr(4));
+        set.push_back("Techniques: " +
+                      s.formTech.optTech(static_cast<int>(*h.techniqueId)).Caption().substr(4));
         ins.Form_Activate();  // the technique's fields
     }
     const TechniqueId technique = s.params.Technique;
-    const bool pulse = technique == TechniqueId::kDifferentialPulse ||
-                       technique == TechniqueId::kNormalPulse;
+    const bool pulse =
+        technique == TechniqueId::kDifferentialPulse || technique == TechniqueId::kNormalPulse;
     if (pulse && std::isfinite(h.pulseHeight)) {
         ins.Epulse.SetNumber(direction * std::fabs(h.pulseHeight));
         set.push_back("E pulse");
@@ -168,8 +167,8 @@ bool ImportMeasuredCurve(ProgramState& s, const DataTable& table, const CurveCho
     }
 
     std::vector<std::string> headerNotes;
-    const std::vector<std::string> fromHeader = ApplyHeaderSettings(
-        s, table.settings, x.Eend > x.Estart ? 1.0 : -1.0, headerNotes);
+    const std::vector<std::string> fromHeader =
+        ApplyHeaderSettings(s, table.settings, x.Eend > x.Estart ? 1.0 : -1.0, headerNotes);
     // The potential axis names the reference electrode the file records.
     s.formOption.PotentialReference = table.settings.reference;
 
@@ -197,8 +196,8 @@ bool ImportMeasuredCurve(ProgramState& s, const DataTable& table, const CurveCho
                      "segments, the rest, the waveform and the sampling."
                    : "Set in the Instrument dialog: E start, E end, E step, scan mode, v.")});
     if (!table.settings.read.empty())
-        r.PrintResults({PrintItem::Text("The file's header records: " +
-                                        Joined(table.settings.read, "; ") + ".")});
+        r.PrintResults({PrintItem::Text(
+            "The file's header records: " + Joined(table.settings.read, "; ") + ".")});
     if (!fromHeader.empty())
         r.PrintResults({PrintItem::Text("Set from the header: " + Joined(fromHeader, ", ") + ".")});
     for (const std::string& note : headerNotes) r.PrintResults({PrintItem::Text(note)});

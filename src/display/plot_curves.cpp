@@ -392,7 +392,8 @@ PlotFrame PlotCurves(const CurveStore& store, const PlotSettings& settings,
         frame.Shown = {a.lim.Xmin, a.lim.Xmax, a.lim.Ymin, a.lim.Ymax};
         frame.Own = {lim.Xmin, lim.Xmax, lim.Ymin, lim.Ymax};
 
-        DrawFrame(a, settings.YQuantity, settings.PotentialReference, left, top, right, bottom, surface);
+        DrawFrame(a, settings.YQuantity, settings.PotentialReference, left, top, right, bottom,
+                  surface);
         if (zoom) {
             surface.Clip(a.lim.Xmin, a.lim.Ymin, a.lim.Xmax, a.lim.Ymax);
             DrawCurves(store, settings, a, surface);

@@ -641,8 +641,10 @@ std::optional<std::string> KeyValue(const std::string& line, std::string_view ke
         return std::nullopt;
     std::size_t at = key.size();
     while (at < line.size() && IsSpace(line[at])) ++at;
-    if (at < line.size() && (line[at] == '=' || line[at] == ':')) ++at;
-    else if (at == key.size()) return std::nullopt;  // the key is only the start of a word
+    if (at < line.size() && (line[at] == '=' || line[at] == ':'))
+        ++at;
+    else if (at == key.size())
+        return std::nullopt;  // the key is only the start of a word
     return Trim(line.substr(at));
 }
 

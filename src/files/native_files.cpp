@@ -54,8 +54,7 @@ std::vector<DataSegment> SegmentsByValue(const std::vector<double>& v, std::size
                                          std::size_t count, const std::string& word) {
     std::vector<DataSegment> segments;
     for (std::size_t i = first; i < first + count; ++i) {
-        if (segments.empty() ||
-            (std::isfinite(v[i]) && v[i] != v[segments.back().first])) {
+        if (segments.empty() || (std::isfinite(v[i]) && v[i] != v[segments.back().first])) {
             const std::string label = std::isfinite(v[i]) ? std::to_string(std::lround(v[i])) : "?";
             segments.push_back({word + " " + label, i, 0});
         }
@@ -85,7 +84,8 @@ class ByteReader {
         return static_cast<std::uint16_t>(U8(at) | (U8(at + 1) << 8));
     }
     std::uint32_t U32(std::size_t at) const {
-        return static_cast<std::uint32_t>(U16(at)) | (static_cast<std::uint32_t>(U16(at + 2)) << 16);
+        return static_cast<std::uint32_t>(U16(at)) |
+               (static_cast<std::uint32_t>(U16(at + 2)) << 16);
     }
     // A single-precision value as the decimal number it stands for: the shortest text that
     // reads back as the same float (what EC-Lab's own text export shows), so 0.2 stays 0.2
@@ -133,7 +133,8 @@ std::vector<MprModule> MprModules(const ByteReader& r, std::vector<std::string>&
         while (z < r.Size() && r.U8(z) == 0) ++z;
         if (z == r.Size()) break;
         if (!r.Has(pos, kModuleMark.size()) || r.View(pos, kModuleMark.size()) != kModuleMark)
-            throw RunError("byte " + std::to_string(pos) + " of the .mpr file: no module starts "
+            throw RunError("byte " + std::to_string(pos) +
+                           " of the .mpr file: no module starts "
                            "there (\"MODULE\" expected); the file is damaged");
         MprModule m;
         m.at = pos;
@@ -162,8 +163,8 @@ std::vector<MprModule> MprModules(const ByteReader& r, std::vector<std::string>&
         if (m.present < m.length) {
             if (m.shortName != "VMP data")
                 throw RunError("the .mpr file ends inside its module \"" + m.longName + "\" (" +
-                               std::to_string(m.present) + " of its " +
-                               std::to_string(m.length) + " bytes; the file is truncated)");
+                               std::to_string(m.present) + " of its " + std::to_string(m.length) +
+                               " bytes; the file is truncated)");
         }
         modules.push_back(m);
         pos = m.dataAt + m.present;
@@ -180,8 +181,8 @@ struct MprColumn {
     const char* name;
     Cell cell;
     Quantity quantity;
-    const char* unit;  // as DataColumn::unit says it
-    double scale;      // to V, A or s
+    const char* unit;       // as DataColumn::unit says it
+    double scale;           // to V, A or s
     std::uint8_t mask = 0;  // flag columns: their bits of the shared flag byte
 };
 
@@ -227,11 +228,16 @@ const MprColumn* MprColumnOf(std::uint16_t id) {
 
 std::size_t CellBytes(Cell c) {
     switch (c) {
-        case Cell::kFlag: return 1;
-        case Cell::kU16: return 2;
-        case Cell::kU32: return 4;
-        case Cell::kF32: return 4;
-        case Cell::kF64: return 8;
+        case Cell::kFlag:
+            return 1;
+        case Cell::kU16:
+            return 2;
+        case Cell::kU32:
+            return 4;
+        case Cell::kF32:
+            return 4;
+        case Cell::kF64:
+            return 8;
     }
     return 0;
 }
@@ -239,9 +245,12 @@ std::size_t CellBytes(Cell c) {
 // The data module's versions: where their rows start.
 std::size_t MprRowsAt(std::uint32_t version) {
     switch (version) {
-        case 2: return 0x195;
-        case 3: return 0x196;
-        default: return 0;
+        case 2:
+            return 0x195;
+        case 3:
+            return 0x196;
+        default:
+            return 0;
     }
 }
 
@@ -275,8 +284,7 @@ bool IsNativeDataFile(std::string_view bytes) {
     } else if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
         i = 3;
     }
-    while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\r' || bytes[i] == '\n'))
-        i += unit;
+    while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\r' || bytes[i] == '\n')) i += unit;
     return i < bytes.size() && bytes[i] == '{';
 }
 
@@ -310,7 +318,8 @@ DataTable ReadMprFile(std::string_view bytes) {
                        std::to_string(data->version) +
                        ", which Quelm does not know (it reads versions 2 and 3)");
     if (data->present < 5)
-        throw RunError("the .mpr file ends inside its data module's header (the file is truncated)");
+        throw RunError(
+            "the .mpr file ends inside its data module's header (the file is truncated)");
     const std::uint32_t points = r.U32(d);
     const std::size_t ncols = r.U8(d + 4);
     if (5 + 2 * ncols > rowsAt || data->present < rowsAt)
@@ -327,8 +336,11 @@ DataTable ReadMprFile(std::string_view bytes) {
         const std::uint16_t id = r.U16(d + 5 + 2 * k);
         const MprColumn* c = MprColumnOf(id);
         if (!c)
-            throw RunError("column " + std::to_string(k + 1) + " of the .mpr file's data module "
-                           "has the identifier " + std::to_string(id) + ", which Quelm does "
+            throw RunError("column " + std::to_string(k + 1) +
+                           " of the .mpr file's data module "
+                           "has the identifier " +
+                           std::to_string(id) +
+                           ", which Quelm does "
                            "not know (the width of its values is unknown, so no row can be read)");
         for (const Field& f : fields)
             if (f.column->id == id)
@@ -352,8 +364,8 @@ DataTable ReadMprFile(std::string_view bytes) {
     if (held < points) {
         rows = held;
         t.notes.push_back("Left out: rows " + std::to_string(held + 1) + " to " +
-                          std::to_string(points) + " of the .mpr file's " +
-                          std::to_string(points) + ", which the file ends before (it is cut).");
+                          std::to_string(points) + " of the .mpr file's " + std::to_string(points) +
+                          ", which the file ends before (it is cut).");
     }
     t.columns.resize(fields.size());
     for (std::size_t k = 0; k < fields.size(); ++k) {
@@ -376,10 +388,18 @@ DataTable ReadMprFile(std::string_view bytes) {
                     v = bits;
                     break;
                 }
-                case Cell::kU16: v = r.U16(at); break;
-                case Cell::kU32: v = r.U32(at); break;
-                case Cell::kF32: v = r.F32(at); break;
-                case Cell::kF64: v = r.F64(at); break;
+                case Cell::kU16:
+                    v = r.U16(at);
+                    break;
+                case Cell::kU32:
+                    v = r.U32(at);
+                    break;
+                case Cell::kF32:
+                    v = r.F32(at);
+                    break;
+                case Cell::kF64:
+                    v = r.F64(at);
+                    break;
             }
             t.columns[k].values.push_back(std::isfinite(v) ? v * c.scale : kNaN);
         }
@@ -390,14 +410,14 @@ DataTable ReadMprFile(std::string_view bytes) {
     t.currentColumn = FirstOf(t.columns, Quantity::kCurrent);
     t.timeColumn = FirstOf(t.columns, Quantity::kTime);
     if (t.potentialColumn < 0 || t.currentColumn < 0)
-        throw RunError("the .mpr file's data module holds no potential (Ewe) and current (I) "
-                       "columns");
+        throw RunError(
+            "the .mpr file's data module holds no potential (Ewe) and current (I) "
+            "columns");
     const int cycle = FirstOf(t.columns, Quantity::kCycle);
-    t.segments = cycle >= 0
-                     ? SegmentsByValue(t.columns[static_cast<std::size_t>(cycle)].values, 0, rows,
-                                       "cycle")
-                     : SplitCycles(t.columns[static_cast<std::size_t>(t.potentialColumn)].values,
-                                   0, rows);
+    t.segments =
+        cycle >= 0
+            ? SegmentsByValue(t.columns[static_cast<std::size_t>(cycle)].values, 0, rows, "cycle")
+            : SplitCycles(t.columns[static_cast<std::size_t>(t.potentialColumn)].values, 0, rows);
 
     // The settings module: the technique.
     if (settings && settings->present >= 1) {
@@ -500,7 +520,8 @@ class JsonParser {
     }
     void Expect(char c) {
         if (Take(c)) return;
-        if (i_ >= s_.size()) Fail(std::string("the text ends where '") + c + "' belongs (the file is cut)");
+        if (i_ >= s_.size())
+            Fail(std::string("the text ends where '") + c + "' belongs (the file is cut)");
         Fail(std::string("'") + c + "' expected");
     }
     Json Value(int depth) {
@@ -569,10 +590,14 @@ class JsonParser {
         for (int k = 0; k < 4; ++k) {
             const char h = s_[i_++];
             u <<= 4;
-            if (h >= '0' && h <= '9') u |= static_cast<unsigned>(h - '0');
-            else if (h >= 'a' && h <= 'f') u |= static_cast<unsigned>(h - 'a' + 10);
-            else if (h >= 'A' && h <= 'F') u |= static_cast<unsigned>(h - 'A' + 10);
-            else Fail("a \\u escape holds a character that is no hexadecimal digit");
+            if (h >= '0' && h <= '9')
+                u |= static_cast<unsigned>(h - '0');
+            else if (h >= 'a' && h <= 'f')
+                u |= static_cast<unsigned>(h - 'a' + 10);
+            else if (h >= 'A' && h <= 'F')
+                u |= static_cast<unsigned>(h - 'A' + 10);
+            else
+                Fail("a \\u escape holds a character that is no hexadecimal digit");
         }
         return u;
     }
@@ -590,11 +615,21 @@ class JsonParser {
             if (i_ >= s_.size()) Fail("a string is not closed (the file is cut)");
             const char e = s_[i_++];
             switch (e) {
-                case 'n': out += '\n'; break;
-                case 'r': out += '\r'; break;
-                case 't': out += '\t'; break;
-                case 'b': out += '\b'; break;
-                case 'f': out += '\f'; break;
+                case 'n':
+                    out += '\n';
+                    break;
+                case 'r':
+                    out += '\r';
+                    break;
+                case 't':
+                    out += '\t';
+                    break;
+                case 'b':
+                    out += '\b';
+                    break;
+                case 'f':
+                    out += '\f';
+                    break;
                 case 'u': {
                     unsigned u = Hex4();
                     if (u >= 0xD800 && u < 0xDC00 && i_ + 1 < s_.size() && s_[i_] == '\\' &&
@@ -621,7 +656,9 @@ class JsonParser {
                     }
                     break;
                 }
-                default: out += e; break;  // \" \\ \/
+                default:
+                    out += e;
+                    break;  // \" \\ \/
             }
         }
     }
@@ -643,7 +680,11 @@ std::optional<PsUnit> PsUnitOf(const std::string& type) {
         {"MilliVolt", {Quantity::kPotential, "mV", 1e-3}},
         {"Ampere", {Quantity::kCurrent, "A", 1.0}},
         {"MilliAmpere", {Quantity::kCurrent, "mA", 1e-3}},
-        {"MicroAmpere", {Quantity::kCurrent, "\xC2\xB5" "A", 1e-6}},
+        {"MicroAmpere",
+         {Quantity::kCurrent,
+          "\xC2\xB5"
+          "A",
+          1e-6}},
         {"NanoAmpere", {Quantity::kCurrent, "nA", 1e-9}},
         {"PicoAmpere", {Quantity::kCurrent, "pA", 1e-12}},
         {"Time", {Quantity::kTime, "s", 1.0}},
@@ -752,11 +793,10 @@ void PsSettings(const std::string& method, DataTable& t) {
 
 bool IsPsSessionText(const std::string& text) {
     std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\n' || text[i] == '\r' ||
-                               text[i] == '\t'))
+    while (i < text.size() &&
+           (text[i] == ' ' || text[i] == '\n' || text[i] == '\r' || text[i] == '\t'))
         ++i;
-    return i < text.size() && text[i] == '{' &&
-           text.find("\"Measurements\"") != std::string::npos;
+    return i < text.size() && text[i] == '{' && text.find("\"Measurements\"") != std::string::npos;
 }
 
 DataTable ReadPsSessionText(const std::string& text) {
@@ -799,14 +839,17 @@ DataTable ReadPsSessionText(const std::string& text) {
             while (from < method.size() && t.preview.size() < 8) {
                 std::size_t end = method.find_first_of("\r\n", from);
                 if (end == std::string::npos) end = method.size();
-                if (end > from) t.preview.push_back(method.substr(from, std::min<std::size_t>(end - from, 200)));
+                if (end > from)
+                    t.preview.push_back(
+                        method.substr(from, std::min<std::size_t>(end - from, 200)));
                 from = end + 1;
             }
         }
         const Json* set = m.Member("DataSet");
         const Json* values = set ? set->Member("Values") : nullptr;
         if (!values || values->kind != Json::kArray)
-            throw RunError("the session's " + where + " (" + title + ") holds no \"DataSet\" "
+            throw RunError("the session's " + where + " (" + title +
+                           ") holds no \"DataSet\" "
                            "with \"Values\"");
         std::vector<double> arrays[3];
         bool found[3] = {false, false, false};
@@ -821,7 +864,8 @@ DataTable ReadPsSessionText(const std::string& text) {
             const std::string unitType = unit ? unit->Text("Type") : "";
             const auto u = PsUnitOf(unitType);
             const char* what[3] = {"potentials", "currents", "times"};
-            const Quantity expected[3] = {Quantity::kPotential, Quantity::kCurrent, Quantity::kTime};
+            const Quantity expected[3] = {Quantity::kPotential, Quantity::kCurrent,
+                                          Quantity::kTime};
             if (!u || u->quantity != expected[q])
                 throw RunError("the " + std::string(what[q]) + " of the session's " + where +
                                " are in the unit \"" + unitType.substr(0, 60) +
@@ -842,9 +886,11 @@ DataTable ReadPsSessionText(const std::string& text) {
             found[q] = true;
         }
         if (!found[0] || !found[1])
-            throw RunError("the session's " + where + " (" + title + ") holds no potential and "
+            throw RunError("the session's " + where + " (" + title +
+                           ") holds no potential and "
                            "current arrays");
-        if (arrays[0].size() != arrays[1].size() || (found[2] && arrays[2].size() != arrays[0].size()))
+        if (arrays[0].size() != arrays[1].size() ||
+            (found[2] && arrays[2].size() != arrays[0].size()))
             throw RunError("the arrays of the session's " + where + " (" + title +
                            ") are of different lengths (" + std::to_string(arrays[0].size()) +
                            " potentials, " + std::to_string(arrays[1].size()) + " currents)");
@@ -870,8 +916,7 @@ DataTable ReadPsSessionText(const std::string& text) {
     if (!anyTime) t.columns.pop_back();
     t.rows = t.columns[0].values.size();
     if (t.rows == 0) throw RunError("the session's measurements hold no points");
-    for (DataColumn& c : t.columns)
-        c.name = c.name + " (" + c.unit + ")";
+    for (DataColumn& c : t.columns) c.name = c.name + " (" + c.unit + ")";
     t.potentialColumn = 0;
     t.currentColumn = 1;
     t.timeColumn = anyTime ? 2 : -1;
