@@ -14,11 +14,11 @@ inline void CheckTable(const DataTable& table) {
         Require(column.values.size() == table.rows, "every column has every row");
     Require(!table.segments.empty(), "at least one segment");
     // Cycles follow each other; one that starts at a turning point shares that row with the
-    // cycle before.
+    // cycle before; a cycle without a point is not offered, so the rows may have gaps.
     std::size_t next = table.segments.front().first;
     for (const DataSegment& segment : table.segments) {
-        Require(segment.first == next || segment.first + 1 == next,
-                "segments cover the rows in order");
+        Require(segment.first + 1 >= next, "segments in the order of the rows");
+        Require(segment.count > 0, "no empty segment offered");
         next = segment.first + segment.count;
     }
     Require(next <= table.rows, "segments within the rows");

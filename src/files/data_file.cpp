@@ -107,27 +107,27 @@ std::string DropByteOrderMarks(std::string text) {
 
 // ---- Lines and fields ----------------------------------------------------------------------
 
+// One line of the file: a view into the decoded text, which outlives the lines (a line of
+// its own would take about three times the file's size in memory for short lines).
 struct Line {
-    std::string text;
+    std::string_view text;
     long number;        // 1-based, as an editor counts
     bool ended = true;  // a line end follows: false for a last line the file stops inside
 };
 
-std::vector<Line> SplitLines(const std::string& text) {
+std::vector<Line> SplitLines(std::string_view text) {
     std::vector<Line> lines;
-    std::string current;
     long number = 1;
+    std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '\r' || c == '\n') {
-            lines.push_back({current, number++});
-            current.clear();
+            lines.push_back({text.substr(start, i - start), number++});
             if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        } else {
-            current += c;
+            start = i + 1;
         }
     }
-    if (!current.empty()) lines.push_back({current, number, false});
+    if (start < text.size()) lines.push_back({text.substr(start), number, false});
     return lines;
 }
 
@@ -142,12 +142,12 @@ std::string Trim(std::string_view s) {
     return std::string(s.substr(a, b - a));
 }
 
-bool Blank(const std::string& s) {
+bool Blank(std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return IsSpace(c); });
 }
 
 // ' ' stands for any run of blanks.
-std::vector<std::string> SplitFields(const std::string& line, char sep) {
+std::vector<std::string> SplitFields(std::string_view line, char sep) {
     std::vector<std::string> fields;
     if (sep == ' ') {
         std::size_t i = 0;
@@ -187,7 +187,7 @@ std::optional<double> ParseNumber(std::string field, bool decimalComma) {
     return value;
 }
 
-bool NumericLine(const std::string& line, char sep, std::size_t* fieldCount = nullptr,
+bool NumericLine(std::string_view line, char sep, std::size_t* fieldCount = nullptr,
                  std::size_t* numberCount = nullptr) {
     const bool decimalComma = sep != ',';
     std::vector<std::string> fields = SplitFields(line, sep);
@@ -563,7 +563,7 @@ std::vector<DataSegment> SegmentsByColumn(const DataColumn& column, const std::s
 void FinishTable(DataTable& t, const std::vector<Line>& lines, std::size_t previewFrom) {
     t.rows = t.columns.empty() ? 0 : t.columns[0].values.size();
     for (std::size_t i = previewFrom; i < lines.size() && t.preview.size() < kPreviewLines; ++i)
-        if (!Blank(lines[i].text)) t.preview.push_back(lines[i].text);
+        if (!Blank(lines[i].text)) t.preview.emplace_back(lines[i].text);
     std::size_t numeric = 0;
     for (const DataColumn& c : t.columns) numeric += c.text ? 0 : 1;
     if (t.rows == 0) throw RunError("the file holds a header but no rows of numbers");
@@ -589,14 +589,14 @@ double HeaderNumber(const std::string& text, bool decimalComma) {
     return v ? *v : 0.0;
 }
 
-bool StartsWith(const std::string& s, std::string_view prefix) {
+bool StartsWith(std::string_view s, std::string_view prefix) {
     return s.size() >= prefix.size() && std::string_view(s).substr(0, prefix.size()) == prefix;
 }
 
 // ---- What headers record ------------------------------------------------------------------
 
 // A technique as the software names it, and Quelm's technique for it.
-std::optional<TechniqueId> TechniqueNamed(const std::string& name) {
+std::optional<TechniqueId> TechniqueNamed(std::string_view name) {
     static const std::map<std::string, TechniqueId> kNames = {
         {"cyclic voltammetry", TechniqueId::kSweep},
         {"cyclic voltammetry advanced", TechniqueId::kSweep},
@@ -625,7 +625,7 @@ void Record(HeaderSettings& s, double& field, double value, const std::string& w
     s.read.push_back(words + " " + Shown(value) + " " + unit);
 }
 
-void RecordTechnique(HeaderSettings& s, const std::string& line) {
+void RecordTechnique(HeaderSettings& s, std::string_view line) {
     if (!s.technique.empty()) return;
     if (auto id = TechniqueNamed(line)) {
         s.technique = Trim(line);
@@ -636,8 +636,8 @@ void RecordTechnique(HeaderSettings& s, const std::string& line) {
 
 // The value of a header line "Key = value", "Key : value" or "Key<tab>value"; the key is
 // compared without case.
-std::optional<std::string> KeyValue(const std::string& line, std::string_view key) {
-    if (line.size() <= key.size() || Lower(line.substr(0, key.size())) != Lower(std::string(key)))
+std::optional<std::string> KeyValue(std::string_view line, std::string_view key) {
+    if (line.size() <= key.size() || Lower(std::string(line.substr(0, key.size()))) != Lower(std::string(key)))
         return std::nullopt;
     std::size_t at = key.size();
     while (at < line.size() && IsSpace(line[at])) ++at;
@@ -650,7 +650,7 @@ std::optional<std::string> KeyValue(const std::string& line, std::string_view ke
 
 // The reference electrode where a header line names it; the name up to any explanation in
 // brackets, printable characters only.
-void RecordReference(HeaderSettings& s, const std::string& line) {
+void RecordReference(HeaderSettings& s, std::string_view line) {
     if (!s.reference.empty()) return;
     for (const char* key : {"Reference electrode", "Ref. electrode", "Reference"}) {
         auto v = KeyValue(line, key);
@@ -802,7 +802,7 @@ DataTable ReadEcLab(const std::vector<Line>& lines) {
     double rate = 0.0;
     std::string rateUnit;
     for (std::size_t i = 0; i < namesAt; ++i) {
-        const std::string& s = lines[i].text;
+        const std::string_view s = lines[i].text;
         if (StartsWith(s, "dE/dt unit"))
             rateUnit = Trim(s.substr(10));
         else if (StartsWith(s, "dE/dt"))
@@ -832,7 +832,7 @@ DataTable ReadEcLab(const std::vector<Line>& lines) {
     }
     // The technique's name on a line of its own, the electrode's area and reference.
     for (std::size_t i = 0; i < namesAt; ++i) {
-        const std::string& h = lines[i].text;
+        const std::string_view h = lines[i].text;
         RecordTechnique(t.settings, h);
         RecordReference(t.settings, h);
         if (auto v = KeyValue(h, "Electrode surface area")) RecordArea(t.settings, *v);
@@ -1004,7 +1004,7 @@ DataTable ReadPsTrace(const std::vector<Line>& lines, std::size_t unitLine) {
 }
 
 // A line of units only, pairing potentials with currents ("V,µA").
-bool IsPsTraceUnitLine(const std::string& line) {
+bool IsPsTraceUnitLine(std::string_view line) {
     for (char sep : {',', ';', '\t'}) {
         std::vector<std::string> f = SplitFields(line, sep);
         while (!f.empty() && f.back().empty()) f.pop_back();
@@ -1145,6 +1145,21 @@ DataTable DecideCurrentSign(DataTable t) {
     return t;
 }
 
+namespace {
+
+// Bytes DecodeText would return unchanged: UTF-8 without a byte-order mark or a zero byte.
+bool PlainUtf8(std::string_view bytes) {
+    if (bytes.size() > kMaxBytes || bytes.find('\0') != std::string_view::npos) return false;
+    if (bytes.size() >= 2 && ((static_cast<unsigned char>(bytes[0]) == 0xFF &&
+                               static_cast<unsigned char>(bytes[1]) == 0xFE) ||
+                              (static_cast<unsigned char>(bytes[0]) == 0xFE &&
+                               static_cast<unsigned char>(bytes[1]) == 0xFF)))
+        return false;
+    return bytes.find("\xEF\xBB\xBF") == std::string_view::npos && IsValidUtf8(bytes);
+}
+
+}  // namespace
+
 std::string DecodeText(std::string_view bytes) {
     if (bytes.size() > kMaxBytes) throw RunError("the file is larger than 64 MB");
     // Zero bytes after the text are padding (a file preallocated by the instrument's software,
@@ -1216,20 +1231,26 @@ std::vector<DataSegment> SplitCycles(const std::vector<double>& x, std::size_t f
 DataTable ParseDataFile(std::string_view bytes) {
     if (bytes.empty()) throw RunError("the file is empty");
     if (IsMprFile(bytes)) return Finish(ReadMprFile(bytes));
-    std::string text = DecodeText(bytes);
+    // The text as UTF-8: the bytes themselves where they are that already (no copy of a
+    // large file), else decoded. The lines are views into it.
+    std::string decoded;
+    std::string_view text = bytes;
+    if (!PlainUtf8(bytes)) {
+        decoded = DecodeText(bytes);
+        text = decoded;
+    }
     if (IsPsSessionText(text)) return Finish(ReadPsSessionText(text));
     const std::vector<Line> lines = SplitLines(text);
-    text = std::string();
     if (std::all_of(lines.begin(), lines.end(), [](const Line& l) { return Blank(l.text); }))
         throw RunError("the file is empty");
-    const std::string& firstLine = lines.front().text;
+    const std::string_view firstLine = lines.front().text;
     if (StartsWith(firstLine, "EC-Lab ASCII FILE")) return Finish(ReadEcLab(lines));
     if (Trim(firstLine) == "EXPLAIN") return Finish(ReadGamry(lines));
     bool chi = false, nova = false;
     std::optional<std::size_t> psUnits;
     bool psDate = false;
     for (std::size_t i = 0; i < lines.size() && i < 200; ++i) {
-        const std::string& s = lines[i].text;
+        const std::string_view s = lines[i].text;
         if (StartsWith(s, "Potential/V")) chi = true;
         if (s.find("WE(1).Current") != std::string::npos) nova = true;
         if (s.find("Date and time measurement") != std::string::npos) psDate = true;

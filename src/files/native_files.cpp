@@ -55,7 +55,8 @@ std::vector<DataSegment> SegmentsByValue(const std::vector<double>& v, std::size
     std::vector<DataSegment> segments;
     for (std::size_t i = first; i < first + count; ++i) {
         if (segments.empty() || (std::isfinite(v[i]) && v[i] != v[segments.back().first])) {
-            const std::string label = std::isfinite(v[i]) ? std::to_string(std::lround(v[i])) : "?";
+            const bool whole = std::isfinite(v[i]) && std::fabs(v[i]) < 1e9;
+            const std::string label = whole ? std::to_string(std::lround(v[i])) : "?";
             segments.push_back({word + " " + label, i, 0});
         }
         ++segments.back().count;
@@ -467,7 +468,7 @@ struct Json {
 
 class JsonParser {
   public:
-    explicit JsonParser(const std::string& s) : s_(s) {}
+    explicit JsonParser(std::string_view s) : s_(s) {}
 
     Json Document() {
         Json v = Value(0);
@@ -663,7 +664,7 @@ class JsonParser {
         }
     }
 
-    const std::string& s_;
+    std::string_view s_;
     std::size_t i_ = 0;
 };
 
@@ -791,15 +792,15 @@ void PsSettings(const std::string& method, DataTable& t) {
 
 }  // namespace
 
-bool IsPsSessionText(const std::string& text) {
+bool IsPsSessionText(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() &&
            (text[i] == ' ' || text[i] == '\n' || text[i] == '\r' || text[i] == '\t'))
         ++i;
-    return i < text.size() && text[i] == '{' && text.find("\"Measurements\"") != std::string::npos;
+    return i < text.size() && text[i] == '{' && text.find("\"Measurements\"") != std::string_view::npos;
 }
 
-DataTable ReadPsSessionText(const std::string& text) {
+DataTable ReadPsSessionText(std::string_view text) {
     JsonParser parser(text);
     const Json root = parser.Document();
     DataTable t;

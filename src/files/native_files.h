@@ -41,7 +41,7 @@ bool IsMprFile(std::string_view bytes);
 DataTable ReadMprFile(std::string_view bytes);
 
 // Whether decoded text is a PalmSens session (a JSON object with "Measurements").
-bool IsPsSessionText(const std::string& text);
-DataTable ReadPsSessionText(const std::string& text);
+bool IsPsSessionText(std::string_view text);
+DataTable ReadPsSessionText(std::string_view text);
 
 }  // namespace quelm
