@@ -38,7 +38,8 @@ std::vector<NativePoint> Rows(std::size_t n) {
 }
 
 std::string MptText(const std::vector<NativePoint>& d) {
-    std::string f = "EC-Lab ASCII FILE\nNb header lines : 4\n\ntime/s\tEwe/V\t<I>/mA\tcycle number\n";
+    std::string f =
+        "EC-Lab ASCII FILE\nNb header lines : 4\n\ntime/s\tEwe/V\t<I>/mA\tcycle number\n";
     f.reserve(d.size() * 40);
     char line[128];
     for (std::size_t k = 0; k < d.size(); ++k) {
@@ -105,7 +106,11 @@ void Measure(benchmark::State& state, const std::string& bytes) {
 void BM_ReadEcLabText(benchmark::State& state) {
     Measure(state, MptText(Rows(static_cast<std::size_t>(state.range(0)))));
 }
-BENCHMARK(BM_ReadEcLabText)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadEcLabText)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 void BM_ReadMpr(benchmark::State& state) {
     Measure(state, quelm::testing::MprFile(Rows(static_cast<std::size_t>(state.range(0)))));

@@ -637,7 +637,8 @@ void RecordTechnique(HeaderSettings& s, std::string_view line) {
 // The value of a header line "Key = value", "Key : value" or "Key<tab>value"; the key is
 // compared without case.
 std::optional<std::string> KeyValue(std::string_view line, std::string_view key) {
-    if (line.size() <= key.size() || Lower(std::string(line.substr(0, key.size()))) != Lower(std::string(key)))
+    if (line.size() <= key.size() ||
+        Lower(std::string(line.substr(0, key.size()))) != Lower(std::string(key)))
         return std::nullopt;
     std::size_t at = key.size();
     while (at < line.size() && IsSpace(line[at])) ++at;

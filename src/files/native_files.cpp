@@ -797,7 +797,8 @@ bool IsPsSessionText(std::string_view text) {
     while (i < text.size() &&
            (text[i] == ' ' || text[i] == '\n' || text[i] == '\r' || text[i] == '\t'))
         ++i;
-    return i < text.size() && text[i] == '{' && text.find("\"Measurements\"") != std::string_view::npos;
+    return i < text.size() && text[i] == '{' &&
+           text.find("\"Measurements\"") != std::string_view::npos;
 }
 
 DataTable ReadPsSessionText(std::string_view text) {
