@@ -584,7 +584,7 @@ void FinishTable(DataTable& t, const std::vector<Line>& lines, std::size_t previ
     }
 }
 
-double HeaderNumber(const std::string& text, bool decimalComma) {
+double HeaderNumber(std::string_view text, bool decimalComma) {
     auto v = ParseNumber(Trim(text), decimalComma);
     return v ? *v : 0.0;
 }
@@ -814,7 +814,7 @@ DataTable ReadEcLab(const std::vector<Line>& lines) {
     // of its duration, over which the current is averaged.
     double beginI = -1.0, endI = -1.0;
     for (std::size_t i = 0; i < namesAt; ++i) {
-        const std::string& s = lines[i].text;
+        const std::string_view s = lines[i].text;
         for (auto [word, value] :
              {std::pair{"Begin measuring I", &beginI}, std::pair{"End measuring I", &endI}})
             if (StartsWith(s, word)) {
