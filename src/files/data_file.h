@@ -115,7 +115,7 @@ struct DataTable {
     // Seconds the header says the cell rested at the first potential before the first
     // recorded point (CH Instruments' "Quiet Time (sec)"); 0 when it does not.
     double headerRestTime = 0.0;
-    HeaderSettings settings;      // the technique and settings the header records
+    HeaderSettings settings;           // the technique and settings the header records
     std::vector<std::string> preview;  // the first lines of the file as text
 };
 
