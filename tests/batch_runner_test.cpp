@@ -321,6 +321,9 @@ TEST_F(Batch, SettingsOutputFolderAndResultsFile) {
     EXPECT_NE(json.find("\"curve\": 1"), std::string::npos) << json;
     EXPECT_NE(json.find("\"Ep\": "), std::string::npos) << json;
     EXPECT_NE(json.find("\"fit\": null"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"currentSign\": \"reduction (cathodic) current positive\""),
+              std::string::npos)
+        << json;
 
     // After an Auto Fit the results name each fitted parameter with its value, uncertainty
     // and the way the fit ended.

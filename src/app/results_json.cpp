@@ -165,7 +165,10 @@ std::string Fit(const FitRun* run) {
 
 std::string ResultsJson(const ProgramState& state) {
     Object o("");
+    // The sign the currents of the file are counted in: the program's own, whatever the
+    // display shows; a reader of the file should not have to guess.
     o.Add("program", Quoted("Quelm"))
+        .Add("currentSign", Quoted("reduction (cathodic) current positive"))
         .Add("parameters", Parameters(state.params, state.tables))
         .Add("peaks", Peaks(state.lastPeaks.get()))
         .Add("fit", Fit(state.lastFit.get()));
