@@ -444,6 +444,7 @@ TEST(ImportData, TheWholeRecordedProgrammeIsSimulatedOnTheFilesOwnPoints) {
             EXPECT_EQ(s.params.SampleFraction, 0.5);
             EXPECT_TRUE(HasLine(lines, "Begin measuring I .5"));
             EXPECT_EQ(s.params.Segments.front().kind, ProgrammeSegment::Kind::kHold);
+            EXPECT_NEAR(s.params.Eend, -0.2, 1e-4);  // the first vertex, not the rest
         } else {
             EXPECT_EQ(s.params.Sampling, StepSampling::kEndOfStep);
             EXPECT_TRUE(HasLine(lines, "the file does not record the sampling"));

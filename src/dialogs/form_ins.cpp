@@ -196,8 +196,14 @@ bool FormIns::OK() {
     if (!p.Segments.empty()) {
         // The first potential and the first vertex describe the programme where one pair of
         // potentials is asked for (pre-equilibration, reports).
+        // A hold before the first ramp (a recorded rest) is no vertex.
         p.Estart = p.Segments.front().Ebegin;
         p.Eend = p.Segments.front().Eend;
+        for (const ProgrammeSegment& segment : p.Segments)
+            if (segment.kind == ProgrammeSegment::Kind::kRamp) {
+                p.Eend = segment.Eend;
+                break;
+            }
     }
 
     radius_Change();
