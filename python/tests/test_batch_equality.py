@@ -87,6 +87,13 @@ FIT_START = [("FormMech.CheckDigital", "0"), ("FormExpr.Eze(1)", "0.02"),
              ("FormExpr.CheckFitted(1)", "0")]
 
 
+def undated(fit):
+    """A fit entry without the date of its provenance, the one field two runs do not share."""
+    fit = json.loads(json.dumps(fit))
+    fit["provenance"].pop("date")
+    return fit
+
+
 def test_auto_fit_equals_the_batch_results_file(batch, tmp_path):
     write_measured_curve(tmp_path / "cv.csv", 0.1)
     # The curve was simulated as a linear ramp, which the import is told.
@@ -100,11 +107,11 @@ def test_auto_fit_equals_the_batch_results_file(batch, tmp_path):
         s[address] = value
     data = quelm.read_data(tmp_path / "cv.csv", waveform="linear ramp")
     fit = s.fit(data, params=["E0(1)"])
-    assert fit.to_dict() == expected
+    assert undated(fit.to_dict()) == undated(expected)
     assert fit.names == ["E0(1)"] and fit.values["E0(1)"] == pytest.approx(0.05, abs=1e-6)
     assert fit.least_square == expected["leastSquare"]
     assert fit.report and fit.termination == expected["termination"]
-    assert s.results()["fit"] == expected
+    assert undated(s.results()["fit"]) == undated(expected)
 
 
 def test_global_fit_over_two_scan_rates_equals_the_batch_run(batch, tmp_path):
@@ -123,7 +130,7 @@ def test_global_fit_over_two_scan_rates_equals_the_batch_run(batch, tmp_path):
     curves = [quelm.read_data(tmp_path / n, waveform="linear ramp")[0]
               for n in ("slow.csv", "fast.csv")]
     fit = s.fit(curves, params=["E0(1)", "D(1)"])
-    assert fit.to_dict() == expected
+    assert undated(fit.to_dict()) == undated(expected)
     assert fit.values["E0(1)"] == pytest.approx(0.05, abs=1e-5)
     assert fit.covariance.shape == (2, 2) and fit.covariance[0, 0] > 0
     assert s["formOption.overlap"] == "0"  # the session's own tick is put back

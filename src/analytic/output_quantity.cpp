@@ -51,7 +51,7 @@ void ConvertOutputQuantity(std::string_view quantity, double distance, const Par
             for (int i = store.FirstPoint; i <= store.LastPoint; ++i)
                 store.Y(i, s) = store.Csurf(i, s);
             store.Origin(s) = CurveOrigin::kSimulated;
-            store.Info(s) = {"simulated", SimulatedExperiment(params, store), {}, {}, false};
+            store.Info(s) = {"simulated", SimulatedExperiment(params, store), {}, {}, false, {}};
         }
     }
 }

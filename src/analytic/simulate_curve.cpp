@@ -313,7 +313,7 @@ SimulationStatus SimulateCurve(const ParameterSet& params, const MechanismTables
         store.Origin(store.CurrentCurve) = CurveOrigin::kSimulated;
         store.WorkCurve = store.CurrentCurve;
         store.Info(store.CurrentCurve) = {
-            "simulated", SimulatedExperiment(params, store), {}, {}, false};
+            "simulated", SimulatedExperiment(params, store), {}, {}, false, {}};
         store.FirstPoint = 1;
         store.LastPoint = store.NP;
         KeepOwnPotentials(store, store.CurrentCurve, before, 0.0);

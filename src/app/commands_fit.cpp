@@ -1,5 +1,7 @@
 #include "app/commands_fit.h"
 
+#include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <utility>
@@ -7,9 +9,108 @@
 #include "app/program_state.h"
 #include "fit/global_fit.h"
 #include "fit/programme_match.h"
+#include "model/engine_name.h"
 #include "model/number_text.h"
 
 namespace quelm {
+namespace {
+
+std::string TechniqueText(const ParameterSet& p) {
+    switch (p.Technique) {
+        case TechniqueId::kSweep:
+            return p.ScanMode > 0.5 ? "cyclic voltammetry" : "linear sweep voltammetry";
+        case TechniqueId::kDc:
+            return "DC polarography";
+        case TechniqueId::kNormalPulse:
+            return "normal pulse voltammetry";
+        case TechniqueId::kDifferentialPulse:
+            return "differential pulse voltammetry";
+        case TechniqueId::kSquareWave:
+            return "square wave voltammetry";
+    }
+    return "technique " + std::to_string(AsInt(p.Technique));
+}
+
+std::string ElectrodeText(ElectrodeId e) {
+    static const char* const kNames[] = {"planar",   "sphere",       "hemisphere", "microdisc",
+                                         "cylinder", "hemicylinder", "thin film",  "rotating disk"};
+    const int i = AsInt(e);
+    return i >= 1 && i <= 8 ? kNames[i - 1] : "electrode " + std::to_string(i);
+}
+
+// The date and time of now in UTC, ISO 8601.
+std::string UtcNow() {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
+}
+
+// The experiment and provenance of a fit of the given measured columns of the store.
+FitContext ContextOf(const ProgramState& s, const std::vector<int>& columns) {
+    const ParameterSet& p = s.params;
+    FitContext c;
+    const auto add = [](std::vector<ReportEntry>& to, const char* key, const char* label,
+                        std::string text, std::optional<double> number = std::nullopt) {
+        to.push_back({key, label, std::move(text), number});
+    };
+    const auto quantity = [](double value, const char* unit) {
+        return ShortNumberText(value) + (*unit ? std::string(" ") + unit : std::string());
+    };
+    auto& e = c.experiment;
+    add(e, "technique", "Technique", TechniqueText(p));
+    std::string programme = "E start " + quantity(p.Estart, "V") + ", E end " +
+                            quantity(p.Eend, "V") + ", E step " + quantity(p.Estep, "V");
+    if (p.Technique == TechniqueId::kSweep)
+        programme += p.ScanMode == 0.5   ? ", single sweep"
+                     : p.ScanMode == 1.0 ? ", one cycle"
+                                         : ", " + ShortNumberText(p.ScanMode) + " cycles";
+    if (!p.Segments.empty()) programme += ", " + std::to_string(p.Segments.size()) + " segments";
+    if (p.RestTime > 0.0) programme += ", rest " + quantity(p.RestTime, "s");
+    if (p.Technique != TechniqueId::kSweep && p.Technique != TechniqueId::kDc)
+        programme += ", t pulse " + quantity(p.tp, "s") + ", E pulse " + quantity(p.Epulse, "V");
+    add(e, "programme", "Programme", programme);
+    if (p.Technique == TechniqueId::kSweep || p.Technique == TechniqueId::kDc)
+        add(e, "scanRate", "Scan rate", quantity(p.ScanRate, "V/s"), p.ScanRate);
+    add(e, "temperature", "Temperature", quantity(p.Temperature, "K"), p.Temperature);
+    add(e, "electrode", "Electrode", ElectrodeText(p.Electrode));
+    add(e, "area", "Area", quantity(p.Area, "cm²"), p.Area);
+    add(e, "ru", "Ru", quantity(p.Ru, "Ω"), p.Ru);
+    add(e, "cd", "Cd", quantity(p.Cdl, "F"), p.Cdl);
+    std::string scheme;
+    const FormExpr& x = s.formExpr;
+    for (int i = 1; i <= 3; ++i)
+        if (x.heter(i).Visible() && !x.heter(i).Caption().empty())
+            scheme += (scheme.empty() ? "" : "; ") + x.heter(i).Caption();
+    for (int k = 1; k <= 4; ++k)
+        if (x.homo(k).Visible() && !x.homo(k).Caption().empty())
+            scheme += (scheme.empty() ? "" : "; ") + x.homo(k).Caption();
+    add(e, "scheme", "Scheme", scheme);
+
+    auto& v = c.provenance;
+    const CurveStore& store = *s.store;
+    std::string files, digests;
+    for (int column : columns) {
+        if (column < 1 || column > kMaxCurves || store.Origin(column) != CurveOrigin::kImported)
+            continue;
+        const CurveInfo& info = store.Info(column);
+        files += (files.empty() ? "" : "; ") + info.Name;
+        digests += (digests.empty() ? "" : "; ") + (info.Sha256.empty() ? "unknown" : info.Sha256);
+    }
+    add(v, "dataFile", "Data file", files.empty() ? "none (a simulated curve)" : files);
+    add(v, "dataSha256", "Data file SHA-256", digests.empty() ? "none" : digests);
+    add(v, "program", "Program", std::string("Quelm ") + QUELM_VERSION);
+    add(v, "engine", "Engine", EngineName(p));
+    const std::string waveform = WaveformName(p);
+    add(v, "waveform", "Waveform",
+        waveform.empty() ? "linear ramp" : waveform.substr(waveform.find_first_not_of(", ")));
+    add(v, "date", "Date", UtcNow());
+    return c;
+}
+
+}  // namespace
 
 FitEnvironment FitEnvironmentOf(ProgramState& state, int threads, Progress* progress) {
     ProgramState* s = &state;
@@ -43,6 +144,7 @@ FitEnvironment FitEnvironmentOf(ProgramState& state, int threads, Progress* prog
     env.earlierStepRule = [s] { return s->formExpr.CheckEarlierStep.Value(); };
     env.progress = progress ? progress : s->platform.progress;
     env.profileIntervals = [s] { return s->formExpr.CheckProfile.Value(); };
+    env.describe = [s] { return ContextOf(*s, {1}); };
     env.multiStart = [s]() -> std::optional<std::string> {
         if (!s->formExpr.CheckMultiStart.Value()) return std::nullopt;
         return s->formExpr.TextStarts.Text();
@@ -111,9 +213,12 @@ bool ApplyFittedValues(ProgramState& state, const FitRun& run) {
 }
 
 std::optional<ReportFit> ReportFitOf(const FitRun* run) {
-    if (!run || !run->completed || !run->statistics.available) return std::nullopt;
+    if (!run || !run->completed) return std::nullopt;
     const FitStatistics& st = run->statistics;
     ReportFit fit;
+    fit.details = FitReportDetails(*run);
+    fit.uncertainties = st.available;
+    if (!st.available) return fit;
     fit.termination = run->termination;
     for (int i = 1; i <= run->vector.NumFitted; ++i) {
         const std::size_t k = static_cast<std::size_t>(i - 1);
@@ -167,6 +272,7 @@ bool GlobalFitOfMeasuredCurves(ProgramState& state, FitRun& run, int threads, Pr
     const PlotLimits limitsBefore = state.Limits();
     std::vector<std::vector<double>> fitted;
     FitEnvironment env = FitEnvironmentOf(state, threads, progress);
+    env.describe = [s = &state, columns] { return ContextOf(*s, columns); };
     const auto replot = env.plotCurves;
     env.plotCurves = [] {};
     const bool ran = GlobalFitCommand(env, run, curves, &fitted);

@@ -136,7 +136,7 @@ bool ImportMeasuredCurve(ProgramState& s, const DataTable& table, const CurveCho
     std::string name = FileNameOf(path);
     if (table.segments.size() > 1 && (!choice.allCycles || choice.cutToScanMode))
         name += ", " + table.segments[choice.allCycles ? 0 : choice.segment].name;
-    store.Info(column) = {name, x, {}, {}, false};
+    store.Info(column) = {name, x, {}, {}, false, table.sha256};
 
     // The experiment into the Instrument dialog, as the next transfer will read it.
     FormIns& ins = s.formIns;

@@ -135,8 +135,42 @@ std::string Fit(const FitRun* run) {
             value.Add("standardError", stats.standardError[k])
                 .Add("low95", stats.low95[k])
                 .Add("high95", stats.high95[k]);
+        value.Add("unit", Quoted(k < run->units.size() ? run->units[k] : ""))
+            .Add("start", run->vector.initial[i])
+            .Add("lower", run->vector.lower[i])
+            .Add("upper", run->vector.upper[i]);
+        if (stats.available && k < stats.standardError.size()) {
+            if (run->vector.x[i] != 0.0)
+                value.Add("relativeError",
+                          100.0 * stats.standardError[k] / std::abs(run->vector.x[i]));
+            value.Add("interval", Quoted(stats.intervalKind[k]))
+                .Add("lowOpen", stats.lowOpen[k] ? "true" : "false")
+                .Add("highOpen", stats.highOpen[k] ? "true" : "false");
+        }
         values.push_back(value.Text());
     }
+    // The start and the fitted values in blocks of their own, by name.
+    Object start("    "), fitted("    ");
+    for (int i = 1; i <= run->vector.NumFitted; ++i) {
+        const std::string name = FitCodeName(run->vector.FitCode[i]);
+        start.Add(name, run->vector.initial[i]);
+        fitted.Add(name, run->vector.x[i]);
+    }
+    const FitQuality q = QualityOf(run->m, run->vector.NumFitted, run->S, run->V);
+    Object quality("    ");
+    quality.Add("points", q.points)
+        .Add("parameters", q.parameters)
+        .Add("leastSquare", run->S)
+        .Add("reducedChiSquare", q.reducedChiSquare)
+        .Add("rSquared", q.rSquared)
+        .Add("aicc", q.aicc)
+        .Add("bic", q.bic);
+    const auto entries = [](const std::vector<ReportEntry>& list) {
+        Object o("    ");
+        for (const ReportEntry& e : list)
+            o.Add(e.key, e.number ? Number(*e.number) : Quoted(e.text));
+        return list.empty() ? std::string("{}") : o.Text();
+    };
     Object o("  ");
     o.Add("parameters", Array(values, "    "))
         .Add("points", run->m)
@@ -144,7 +178,36 @@ std::string Fit(const FitRun* run) {
         .Add("iterations", run->summary.iterations)
         .Add("objectiveEvaluations", run->summary.objectiveEvaluations)
         .Add("convergenceFlag", run->summary.ConvergenceFlag)
-        .Add("termination", Quoted(run->termination));
+        .Add("termination", Quoted(run->termination))
+        .Add("start", run->vector.NumFitted > 0 ? start.Text() : "{}")
+        .Add("fitted", run->vector.NumFitted > 0 ? fitted.Text() : "{}")
+        .Add("quality", quality.Text());
+    if (run->multiStart) {
+        const MultiStartResult& ms = *run->multiStart;
+        std::vector<std::string> others;
+        for (const StartOutcome& s : ms.outcomes) {
+            Object one("      ");
+            one.Add("start", s.index)
+                .Add("leastSquare", s.S)
+                .Add("failed", s.failed ? "true" : "false");
+            Object at("        ");
+            for (int i = 1; i <= run->vector.NumFitted; ++i)
+                at.Add(FitCodeName(run->vector.FitCode[i]), s.x[i]);
+            one.Add("fitted", at.Text());
+            others.push_back(one.Text());
+        }
+        o.Add("multiStart", Object("    ")
+                                .Add("starts", ms.asked)
+                                .Add("ran", ms.ran)
+                                .Add("reachedBest", ms.reachedBest)
+                                .Add("bestLeastSquare", ms.bestS)
+                                .Add("bestStart", ms.bestStart)
+                                .Add("stopped", ms.stopped ? "true" : "false")
+                                .Add("fits", Array(others, "    "))
+                                .Text());
+    }
+    o.Add("experiment", entries(run->context.experiment))
+        .Add("provenance", entries(run->context.provenance));
     if (stats.available) {
         std::vector<std::string> rows;
         for (const std::vector<double>& row : stats.correlation) {

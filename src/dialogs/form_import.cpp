@@ -5,6 +5,7 @@
 
 #include "files/bounded_read.h"
 #include "files/native_files.h"
+#include "files/sha256.h"
 #include "model/constants.h"
 #include "model/number_text.h"
 #include "model/run_error.h"
@@ -159,6 +160,7 @@ bool FormImport::Load(const std::string& path) {
             }
         }
         table = std::make_unique<DataTable>(ParseDataFile(bytes));
+        table->sha256 = Sha256Hex(bytes);
     } catch (const RunError& e) {
         messages_->Show(ImportDataErrorMessage(e.Description()));
         // The file field goes back to the file that is loaded, so the dialog stays consistent.

@@ -10,6 +10,7 @@
 
 #include "files/bounded_read.h"
 #include "files/safe_file.h"
+#include "files/sha256.h"
 #include "model/constants.h"
 #include "model/number_text.h"
 #include "model/run_error.h"
@@ -170,8 +171,10 @@ bool ImportCurve(CurveStore& store, const ImportContext& context) {
     std::string path = context.fileDialog.OpenFileName(kCsvFilter);
     if (path.empty()) return fail("no file chosen");
     std::istringstream in;
+    std::string digest;
     try {
         in.str(ReadFileBounded(path, CurveFileLimits()));
+        digest = Sha256Hex(in.str());
     } catch (const RunError& e) {
         return fail(e.Description());
     }
@@ -215,7 +218,7 @@ bool ImportCurve(CurveStore& store, const ImportContext& context) {
     std::vector<double> potentials;
     for (int k = 1; k <= count; ++k) potentials.push_back(store.X(k));
     store.Info(column) = {
-        FileNameOf(path), ExperimentFromPotentials(potentials), {}, {}, false};
+        FileNameOf(path), ExperimentFromPotentials(potentials), {}, {}, false, digest};
 
     context.result.PrintResults(
         {PrintItem::Text("Number of data point = ", ','), PrintItem::Number(count)});

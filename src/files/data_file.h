@@ -117,6 +117,7 @@ struct DataTable {
     double headerRestTime = 0.0;
     HeaderSettings settings;           // the technique and settings the header records
     std::vector<std::string> preview;  // the first lines of the file as text
+    std::string sha256;  // of the file's bytes, set by whoever read them (files/sha256.h)
 };
 
 // The file's text as UTF-8, from its bytes; raises RunError for a file that is not text.

@@ -61,7 +61,7 @@ std::vector<std::string> ReportLines(const ReportSource& source) {
     // After the species, so the lines of every earlier report keep their places.
     lines.emplace_back("Simulation :");
     lines.push_back(known ? EngineName(p) : std::string());
-    if (source.fit) {
+    if (source.fit && source.fit->uncertainties) {
         const ReportFit& fit = *source.fit;
         lines.emplace_back("Fit termination :");
         lines.push_back(fit.termination);
@@ -87,6 +87,11 @@ std::vector<std::string> ReportLines(const ReportSource& source) {
             }
         }
     }
+    if (source.fit)
+        for (const auto& [label, text] : source.fit->details) {
+            lines.push_back(label);
+            lines.push_back(text);
+        }
     return lines;
 }
 

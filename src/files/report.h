@@ -2,7 +2,9 @@
 // simulation or fit, one label line and one value line after another.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/mechanism.h"
@@ -13,6 +15,15 @@ namespace quelm {
 
 inline constexpr const char* kReportFilter = "parameter (*.par)|*.par|all|*.*";
 
+// One line of a fit's experiment or provenance: the key of the results file, the label and the
+// value as the report writes it (with its unit), and the number itself when it is one.
+struct ReportEntry {
+    std::string key;    // "scanRate"
+    std::string label;  // "Scan rate"
+    std::string text;   // "0.1 V/s"
+    std::optional<double> number;
+};
+
 // The uncertainties of the last completed fit, appended after the species blocks.
 struct ReportFitParameter {
     std::string name;  // "ks(1)"
@@ -21,11 +32,17 @@ struct ReportFitParameter {
     double low95 = 0.0, high95 = 0.0;
 };
 struct ReportFit {
+    // The lines above, written as they always were, only with the uncertainties.
+    bool uncertainties = true;
     std::string termination;
     std::vector<ReportFitParameter> parameters;
     double residualSD = 0.0;
     int degreesOfFreedom = 0;
     std::vector<std::vector<double>> correlation;
+    // After them, label and value lines of everything else the fit reports: the least square,
+    // the quality figures, each parameter's unit, start, bounds, relative error and interval
+    // kind, the multi-start, the experiment and the provenance.
+    std::vector<std::pair<std::string, std::string>> details;
 };
 
 struct ReportSource {

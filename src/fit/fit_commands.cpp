@@ -134,6 +134,18 @@ void PrintStatistics(ResultText& results, const FitRun& run) {
     }
 }
 
+// The experiment and the provenance, one "label: value" line each under a heading.
+void PrintContext(ResultText& results, const FitContext& context) {
+    const auto block = [&](const char* heading, const std::vector<ReportEntry>& entries) {
+        if (entries.empty()) return;
+        results.PrintResults({PrintItem::Text(heading)});
+        for (const ReportEntry& e : entries)
+            results.PrintResults({PrintItem::Text("  " + e.label + ": " + e.text)});
+    };
+    block("Experiment:", context.experiment);
+    block("Provenance:", context.provenance);
+}
+
 void CopyComponents(FitEnvironment& env) {
     CurveStore& store = env.records.store;
     store.CurveCount = 2;
@@ -232,6 +244,57 @@ std::vector<std::string> OneSidedStatements(const FitRun& run) {
     return lines;
 }
 
+std::vector<std::pair<std::string, std::string>> FitReportDetails(const FitRun& run) {
+    std::vector<std::pair<std::string, std::string>> d;
+    const auto number = [](double v) { return PrintNumberExact(v); };
+    const FitVector& v = run.vector;
+    const FitStatistics& st = run.statistics;
+    if (!st.available) {
+        // The earlier lines are written with the uncertainties only: the values stand here.
+        d.emplace_back("Fit termination :",
+                       run.termination.empty() ? run.summary.message : run.termination);
+        for (int i = 1; i <= v.NumFitted; ++i)
+            d.emplace_back(FitCodeName(v.FitCode[i]) + " fitted :", number(v.x[i]));
+        if (!st.why.empty()) d.emplace_back("Uncertainties not available :", st.why);
+    }
+    const FitQuality q = QualityOf(run.m, v.NumFitted, run.S, run.V);
+    d.emplace_back("Least square :", number(run.S));
+    d.emplace_back("Iterations :", number(run.summary.iterations));
+    d.emplace_back("Objective evaluations :", number(run.ObjFunCount));
+    d.emplace_back("Points :", number(q.points));
+    d.emplace_back("Parameters :", number(q.parameters));
+    d.emplace_back("Reduced chi-square :", number(q.reducedChiSquare));
+    d.emplace_back("R^2 :", number(q.rSquared));
+    d.emplace_back("AICc :", number(q.aicc));
+    d.emplace_back("BIC :", number(q.bic));
+    for (int i = 1; i <= v.NumFitted; ++i) {
+        const std::size_t j = static_cast<std::size_t>(i - 1);
+        const std::string name = FitCodeName(v.FitCode[i]);
+        d.emplace_back(name + " unit :", j < run.units.size() ? run.units[j] : "");
+        d.emplace_back(name + " start :", number(v.initial[i]));
+        d.emplace_back(name + " lower bound :", number(v.lower[i]));
+        d.emplace_back(name + " upper bound :", number(v.upper[i]));
+        if (st.available && j < st.standardError.size()) {
+            if (v.x[i] != 0.0)
+                d.emplace_back(name + " relative error (%) :",
+                               number(100.0 * st.standardError[j] / std::abs(v.x[i])));
+            d.emplace_back(name + " interval :", st.intervalKind[j]);
+        }
+    }
+    for (const std::string& line : OneSidedStatements(run)) d.emplace_back("One-sided :", line);
+    if (run.multiStart) {
+        const MultiStartResult& ms = *run.multiStart;
+        d.emplace_back("Multi-start starts :", number(ms.asked));
+        d.emplace_back("Multi-start fits reaching the best least square :",
+                       std::to_string(ms.reachedBest) + " of " + std::to_string(ms.ran));
+        d.emplace_back("Multi-start best least square :", number(ms.bestS));
+        d.emplace_back("Multi-start best from start :", number(ms.bestStart));
+    }
+    for (const ReportEntry& e : run.context.experiment) d.emplace_back(e.label + " :", e.text);
+    for (const ReportEntry& e : run.context.provenance) d.emplace_back(e.label + " :", e.text);
+    return d;
+}
+
 std::string TerminationText(const FitSummary& summary, const FitVector& vector) {
     if (summary.termination != Termination::kAtBound) return summary.message;
     std::string text = "converged at a bound:";
@@ -312,6 +375,7 @@ void AutoFitOf(FitEnvironment& env, FitRun& run, const ModelFactory& makeModel,
         }
         BuildFitVector(slots, params, env.records.mech, run.vector);
         run.hiddenTicks = HiddenTicks(slots);
+        run.context = env.describe ? env.describe() : FitContext{};
         run.units.clear();
         for (int i = 1; i <= run.vector.NumFitted; ++i)
             run.units.push_back(FitCodeUnit(run.vector.FitCode[i], env.records.mech));
@@ -485,6 +549,7 @@ void AutoFitOf(FitEnvironment& env, FitRun& run, const ModelFactory& makeModel,
         if (run.multiStart)
             for (const std::string& line : MultiStartLines(*run.multiStart, run.vector, run.units))
                 env.results.PrintResults({PrintItem::Text(line)});
+        PrintContext(env.results, run.context);
         if (!run.hiddenTicks.empty())
             env.results.PrintResults({PrintItem::Text(
                 "Ticked but not fitted (their boxes are hidden for this scheme): " +

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "display/text_output.h"
+#include "files/report.h"
 #include "fit/fit_statistics.h"
 #include "fit/fit_vector.h"
 #include "fit/marquardt.h"
@@ -17,6 +18,14 @@
 #include "model/platform.h"
 
 namespace quelm {
+
+// What a fit report says besides its numbers: the experiment (technique, programme, scan rate,
+// temperature, electrode, area, Ru, Cd, the scheme as typed) and the provenance (the data file
+// and its SHA-256, the program's version, the engine and waveform, the date).
+struct FitContext {
+    std::vector<ReportEntry> experiment;
+    std::vector<ReportEntry> provenance;
+};
 
 struct FitEnvironment {
     FitEnvironment(FitRecords r, ResultText& text, MessageBox& box, Clock& c, Cursor& pointer)
@@ -62,6 +71,8 @@ struct FitEnvironment {
     // The Chemicals dialog's "multi-start" box and its number of starts as typed: nothing
     // when the box is clear (empty: no multi-start).
     std::function<std::optional<std::string>()> multiStart;
+    // The experiment and provenance of the fit, read when it starts (may be empty).
+    std::function<FitContext()> describe;
 };
 
 // The values of the last automatic fit. About 100 KB: keep it on the heap.
@@ -97,7 +108,13 @@ struct FitRun {
     std::vector<std::string> units;  // FitCodeUnit of each fitted parameter, 0-based
     // The multi-start of the last fit, when one ran.
     std::optional<MultiStartResult> multiStart;
+    FitContext context;
 };
+
+// The label and value lines of the .par report's fit details (ReportFit::details): the least
+// square, iterations, quality, each parameter's unit, start, bounds, relative error and interval,
+// the one-sided statements, the multi-start, the experiment and the provenance.
+std::vector<std::pair<std::string, std::string>> FitReportDetails(const FitRun& run);
 
 // "ks(1) > .31 cm/s at 95 % (one-sided: ...)" for each parameter with an open side.
 std::vector<std::string> OneSidedStatements(const FitRun& run);

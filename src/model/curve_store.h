@@ -53,6 +53,9 @@ struct CurveInfo {
     // the legend; empty when it has none. A new curve in the column starts without one.
     std::string Label;
     bool Hidden = false;  // left off the plot (the curve list's tick), still in the store
+    // The SHA-256 of the file an imported curve was read from (64 hexadecimal digits); empty
+    // for any other curve.
+    std::string Sha256;
     bool operator==(const CurveInfo&) const = default;
 };
 // One measured curve's residual after a fit.
