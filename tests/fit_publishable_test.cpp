@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -64,25 +65,29 @@ TEST(FitPublishable, PreEquilibrationFollowsTheFittedPotential) {
 // Ru at 0 with its lower bound 0: a central difference would probe Ru < 0, which the
 // simulation refuses. The probes stay inside the range, no box is shown, and Ru is found.
 TEST(FitPublishable, RuStartingAtZeroIsProbedInsideItsRangeWithoutABox) {
-    MessageLog log;
-    ProgramState s(Platform{&log});
-    ConfigureCyclic(s, 120, true);
-    s.formIns.txtRu.SetText("200");
-    SimulateMeasured(s);
-    ASSERT_TRUE(log.messages.empty()) << Joined(log.messages);
-    s.formIns.txtRu.SetText("0");
-    EnterWave(s, Wave{0.12, 0.03, 1.1e-3});
-    TickSlots(s, {{1, "1e-4", "1e-2"}, {13, "-0.2", "0.3"}, {kSlotRu, "0", "1e4"}});
-    s.formExpr.CheckEarlierStep.SetValue(false);
-    FitRun run;
-    FitEnvironment env = FitEnvironmentOf(s, 1);
-    AutoFitCommand(env, run);
-    EXPECT_TRUE(log.messages.empty()) << Joined(log.messages);
-    ASSERT_TRUE(run.completed);
-    EXPECT_TRUE(run.refusals.empty()) << run.refusals.front();
-    EXPECT_NEAR(Fitted(run, kSlotRu) / 200.0, 1.0, 1e-3);
-    EXPECT_NEAR(Fitted(run, 1) / 1e-3, 1.0, 1e-4);
-    EXPECT_NEAR(Fitted(run, 13) - 0.1, 0.0, 1e-5);
+    // The digital engine, and the analytic convolution, which solves the ohmic drop too.
+    for (bool digital : {true, false}) {
+        SCOPED_TRACE(digital);
+        MessageLog log;
+        ProgramState s(Platform{&log});
+        ConfigureCyclic(s, 120, digital);
+        s.formIns.txtRu.SetText("200");
+        SimulateMeasured(s);
+        ASSERT_TRUE(log.messages.empty()) << Joined(log.messages);
+        s.formIns.txtRu.SetText("0");
+        EnterWave(s, Wave{0.12, 0.03, 1.1e-3});
+        TickSlots(s, {{1, "1e-4", "1e-2"}, {13, "-0.2", "0.3"}, {kSlotRu, "0", "1e4"}});
+        s.formExpr.CheckEarlierStep.SetValue(false);
+        FitRun run;
+        FitEnvironment env = FitEnvironmentOf(s, 1);
+        AutoFitCommand(env, run);
+        EXPECT_TRUE(log.messages.empty()) << Joined(log.messages);
+        ASSERT_TRUE(run.completed);
+        EXPECT_TRUE(run.refusals.empty()) << run.refusals.front();
+        EXPECT_NEAR(Fitted(run, kSlotRu) / 200.0, 1.0, 1e-3);
+        EXPECT_NEAR(Fitted(run, 1) / 1e-3, 1.0, 1e-4);
+        EXPECT_NEAR(Fitted(run, 13) - 0.1, 0.0, 1e-5);
+    }
 }
 
 // Two parameters the curve cannot tell apart end the fit as "not determined", with the
@@ -136,16 +141,23 @@ TEST(FitPublishable, AbusesOfTheSlotsAreRefusedByName) {
         std::string message;
     } cases[] = {
         {"inverted bounds",
-         [](ProgramState& s) { TickSlots(s, {{13, "0.3", "-0.2"}}); },
+         [](ProgramState& s) {
+             TickSlots(s, {{13, "0.3", "-0.2"}});
+         },
          "Fit Error: the bounds of E0(1) are inverted: the lower .3 is above the upper -.2."},
         {"start outside",
-         [](ProgramState& s) { TickSlots(s, {{7, "0.1", "1"}}); },
+         [](ProgramState& s) {
+             TickSlots(s, {{7, "0.1", "1"}});
+         },
          "Fit Error: the start of ks(1) (.03) lies outside its bounds .1 to 1: change the start "
          "or the bounds."},
-        {"Ru on the analytic engine",
-         [](ProgramState& s) { TickSlots(s, {{kSlotRu, "0", "1e4"}}); },
-         "Fit Error: Ru is ticked, but the analytic engine has no ohmic drop (tick \"Digital "
-         "simulation\" to fit Ru): untick it."},
+        {"Ru on the earlier closed forms",
+         [](ProgramState& s) {
+             s.formMech.CheckEarlier.SetValue(true);
+             TickSlots(s, {{kSlotRu, "0", "1e4"}});
+         },
+         "Fit Error: Ru is ticked, but the earlier closed forms have no ohmic drop (clear "
+         "\"earlier closed forms\" or tick \"Digital simulation\" to fit Ru): untick it."},
         {"1e300 in the data",
          [](ProgramState& s) {
              TickWave(s);
@@ -173,6 +185,72 @@ TEST(FitPublishable, AbusesOfTheSlotsAreRefusedByName) {
     for (int code = 1; code <= 23; ++code) slots[code] = FitSlot{true, true, "0", "1", ""};
     EXPECT_EQ(FitSetupFault(slots, ParameterSet{}, MechanismTables{}, false),
               "23 parameters are ticked, but a fit takes at most 20: untick 3 of them");
+}
+
+}  // namespace
+}  // namespace quelm
+
+namespace quelm {
+namespace {
+
+using namespace fit_program;
+
+// Gaussian noise from a fixed seed, by Box and Muller (Ann. Math. Statist. 29, 1958), so
+// the measured curve is the same on every standard library.
+void AddNoise(CurveStore& store, double sd, unsigned seed) {
+    std::mt19937 random(seed);
+    const auto uniform = [&] { return (static_cast<double>(random()) + 0.5) / 4294967296.0; };
+    for (int k = 1; k <= store.NP; ++k)
+        store.Y(k, 1) += sd * std::sqrt(-2.0 * std::log(uniform())) *
+                         std::cos(2.0 * 3.14159265358979323846 * uniform());
+}
+
+// A charging current in the measured sweep that the fit is not told of biases C and E0 with
+// nothing but the residual's shape to show it: the fit warns of it, naming Cd and its size;
+// with Cd ticked, or without a charging current, it does not.
+TEST(FitPublishable, AChargingCurrentLeftOutIsWarnedOfFromTheResidual) {
+    const struct {
+        const char* what;
+        const char* cdInData;
+        bool cdFitted;
+        bool warned;
+    } cases[] = {
+        {"Cd in the data, not fitted", "2e-5", false, true},
+        {"Cd in the data and fitted", "2e-5", true, false},
+        {"no Cd, noise only", "0", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MessageLog log;
+        ProgramState s(Platform{&log});
+        ConfigureCyclic(s, 400, false);
+        s.formIns.Cdl.SetText(c.cdInData);
+        SimulateMeasured(s);
+        AddNoise(*s.store, 1e-6, 7);  // about 0.4 % of the peak
+        s.formIns.Cdl.SetText(c.cdFitted ? "1e-5" : "0");
+        EnterWave(s, kStart);
+        TickWave(s);
+        if (c.cdFitted) TickSlots(s, {{kSlotCd, "0", "1e-3"}});
+        s.formExpr.CheckEarlierStep.SetValue(false);
+        FitRun run;
+        FitEnvironment env = FitEnvironmentOf(s, 1);
+        AutoFitCommand(env, run);
+        ASSERT_TRUE(log.messages.empty()) << Joined(log.messages);
+        ASSERT_TRUE(run.completed);
+        EXPECT_EQ(!run.warnings.empty(), c.warned) << Joined(run.warnings);
+        if (c.warned) {
+            ASSERT_EQ(run.warnings.size(), 1u);
+            const std::string& w = run.warnings[0];
+            EXPECT_EQ(
+                w.find("the residual has the shape of a double-layer charging current (Cd ≈ "), 0u)
+                << w;
+            const double cd = ReadNumber(w.substr(w.find("≈ ") + 4));
+            EXPECT_NEAR(cd / 2e-5, 1.0, 0.1) << w;
+        }
+        if (c.cdFitted) {
+            EXPECT_NEAR(Fitted(run, kSlotCd) / 2e-5, 1.0, 0.02);
+        }
+    }
 }
 
 }  // namespace

@@ -206,7 +206,10 @@ std::string Fit(const FitRun* run) {
                                 .Add("fits", Array(others, "    "))
                                 .Text());
     }
-    o.Add("experiment", entries(run->context.experiment))
+    std::vector<std::string> warnings;
+    for (const std::string& w : run->warnings) warnings.push_back(Quoted(w));
+    o.Add("warnings", Array(warnings, "    "))
+        .Add("experiment", entries(run->context.experiment))
         .Add("provenance", entries(run->context.provenance));
     if (stats.available) {
         std::vector<std::string> rows;

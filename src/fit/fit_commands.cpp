@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "fit/identifiability.h"
+#include "model/engine_name.h"
 #include "model/number_text.h"
 #include "model/run_error.h"
 
@@ -132,6 +133,46 @@ void PrintStatistics(ResultText& results, const FitRun& run) {
         }
         results.PrintResults(row);
     }
+}
+
+// A double-layer charging current in the measured sweep that the fit, with Cd not ticked, leaves
+// out: its shape (constant on each ramp, of the ramp's sign, none on a hold) tested against the
+// residual with the added-variable test (TestOmittedTerm). Warned of when it stands out of the
+// noise (|t| > 5) and explains a tenth of the least square at least; sweeps on the linear ramp
+// only, where the charging current is Cd A v.
+std::vector<std::string> ResidualWarnings(const FitEnvironment& env, const FitRun& run,
+                                          const std::vector<double>& jacobian) {
+    const ParameterSet& p = env.records.params;
+    const CurveStore& store = env.records.store;
+    const int m = run.m;
+    const FitVector& v = run.vector;
+    for (int i = 1; i <= v.NumFitted; ++i)
+        if (v.FitCode[i] == kCodeCd) return {};
+    if (p.Technique != TechniqueId::kSweep || IsStaircase(p) || m < 3 || !run.curveOfX ||
+        run.summary.termination == Termination::kExactFit)
+        return {};
+    const std::vector<double>& own = store.Info(1).OwnX;
+    if (!own.empty() && own.size() < static_cast<std::size_t>(m)) return {};
+    const auto potential = [&](int k) {
+        return own.empty() ? store.X(k) : own[static_cast<std::size_t>(k - 1)];
+    };
+    std::vector<double> shape, residual;
+    for (int k = 1; k <= m; ++k) {
+        const double dE = k < m ? potential(k + 1) - potential(k) : potential(k) - potential(k - 1);
+        shape.push_back(dE > 0.0 ? -1.0 : dE < 0.0 ? 1.0 : 0.0);  // reduction positive
+        residual.push_back(run.yobs[k] - run.ycalc[k]);
+    }
+    const OmittedTerm term = TestOmittedTerm(jacobian, m, v.NumFitted, residual, shape, run.S);
+    if (!term.available || !(std::abs(term.t) > 5.0) || !(term.share > 0.1)) return {};
+    const double perCd = EngineArea(p) * p.ScanRate;
+    const std::string cd = perCd > 0.0 ? "Cd ≈ " + ShortNumberText(term.coefficient / perCd) + " " +
+                                             FitCodeUnit(kCodeCd, env.records.mech) + ", "
+                                       : std::string();
+    return {"the residual has the shape of a double-layer charging current (" + cd +
+            "t = " + ShortNumberText(std::round(term.t * 10.0) / 10.0) + ", " +
+            ShortNumberText(std::round(term.share * 1000.0) / 10.0) +
+            " % of the least square), which the fit leaves out with Cd not ticked: tick Cd to "
+            "fit it, or the other values may be biased"};
 }
 
 // The experiment and the provenance, one "label: value" line each under a heading.
@@ -290,6 +331,7 @@ std::vector<std::pair<std::string, std::string>> FitReportDetails(const FitRun& 
         d.emplace_back("Multi-start best least square :", number(ms.bestS));
         d.emplace_back("Multi-start best from start :", number(ms.bestStart));
     }
+    for (const std::string& w : run.warnings) d.emplace_back("Warning :", w);
     for (const ReportEntry& e : run.context.experiment) d.emplace_back(e.label + " :", e.text);
     for (const ReportEntry& e : run.context.provenance) d.emplace_back(e.label + " :", e.text);
     return d;
@@ -376,6 +418,7 @@ void AutoFitOf(FitEnvironment& env, FitRun& run, const ModelFactory& makeModel,
         BuildFitVector(slots, params, env.records.mech, run.vector);
         run.hiddenTicks = HiddenTicks(slots);
         run.context = env.describe ? env.describe() : FitContext{};
+        run.warnings.clear();
         run.units.clear();
         for (int i = 1; i <= run.vector.NumFitted; ++i)
             run.units.push_back(FitCodeUnit(run.vector.FitCode[i], env.records.mech));
@@ -534,6 +577,7 @@ void AutoFitOf(FitEnvironment& env, FitRun& run, const ModelFactory& makeModel,
                 run.ConvergenceFlag = run.summary.ConvergenceFlag;
             }
             run.termination = TerminationText(run.summary, run.vector);
+            if (!makeModel) run.warnings = ResidualWarnings(env, run, jacobian);
             ProfileWhereNeeded(env, run, *objective, problem, options, log, verdict,
                                makeModel != nullptr);
         }
@@ -549,6 +593,8 @@ void AutoFitOf(FitEnvironment& env, FitRun& run, const ModelFactory& makeModel,
         if (run.multiStart)
             for (const std::string& line : MultiStartLines(*run.multiStart, run.vector, run.units))
                 env.results.PrintResults({PrintItem::Text(line)});
+        for (const std::string& w : run.warnings)
+            env.results.PrintResults({PrintItem::Text("Warning: " + w)});
         PrintContext(env.results, run.context);
         if (!run.hiddenTicks.empty())
             env.results.PrintResults({PrintItem::Text(

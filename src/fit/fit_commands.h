@@ -109,6 +109,8 @@ struct FitRun {
     // The multi-start of the last fit, when one ran.
     std::optional<MultiStartResult> multiStart;
     FitContext context;
+    // What the residual says the fit leaves out (a charging current Cd is not fitted for).
+    std::vector<std::string> warnings;
 };
 
 // The label and value lines of the .par report's fit details (ReportFit::details): the least

@@ -114,8 +114,10 @@ std::string MissingFromScheme(int code, const ParameterSet& params, const Mechan
             return "the scheme has " + std::to_string(mech.NChem()) + " chemical reaction" +
                    (mech.NChem() == 1 ? "" : "s");
     }
-    if (code == kCodeRu && !params.Digital)
-        return "the analytic engine has no ohmic drop (tick \"Digital simulation\" to fit Ru)";
+    // The convolution solves the ohmic drop; the earlier closed forms have none.
+    if (code == kCodeRu && !params.Digital && params.EarlierForms)
+        return "the earlier closed forms have no ohmic drop (clear \"earlier closed forms\" or "
+               "tick \"Digital simulation\" to fit Ru)";
     return "";
 }
 

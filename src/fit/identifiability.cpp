@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <limits>
 
 #include "fit/fit_vector.h"
 
@@ -147,6 +148,55 @@ Identifiability JudgeIdentifiability(const std::vector<double>& jacobian, int m,
     verdict.determined = false;
     for (const std::string& part : parts) verdict.text += (verdict.text.empty() ? "" : "; ") + part;
     return verdict;
+}
+
+OmittedTerm TestOmittedTerm(const std::vector<double>& jacobian, int m, int n,
+                            const std::vector<double>& residual, std::vector<double> shape,
+                            double S) {
+    OmittedTerm out;
+    const std::size_t points = static_cast<std::size_t>(m);
+    if (m - n - 1 < 1 || shape.size() != points || residual.size() != points ||
+        jacobian.size() < points * static_cast<std::size_t>(n) || !(S > 0.0))
+        return out;
+    // The Jacobian's columns made orthonormal, and the shape's part along each removed.
+    std::vector<std::vector<double>> basis;
+    for (int i = 0; i < n; ++i) {
+        std::vector<double> q(jacobian.begin() + static_cast<std::ptrdiff_t>(i * points),
+                              jacobian.begin() + static_cast<std::ptrdiff_t>((i + 1) * points));
+        double before = 0.0;
+        for (double v : q) before += v * v;
+        for (const std::vector<double>& b : basis) {
+            double dot = 0.0;
+            for (std::size_t k = 0; k < points; ++k) dot += b[k] * q[k];
+            for (std::size_t k = 0; k < points; ++k) q[k] -= dot * b[k];
+        }
+        double norm = 0.0;
+        for (double v : q) norm += v * v;
+        // A column (nearly) within the others' span adds nothing.
+        if (!(norm > 1e-24 * before) || !(norm > 0.0)) continue;
+        norm = std::sqrt(norm);
+        for (double& v : q) v /= norm;
+        basis.push_back(std::move(q));
+    }
+    for (const std::vector<double>& b : basis) {
+        double dot = 0.0;
+        for (std::size_t k = 0; k < points; ++k) dot += b[k] * shape[k];
+        for (std::size_t k = 0; k < points; ++k) shape[k] -= dot * b[k];
+    }
+    double cc = 0.0, cr = 0.0;
+    for (std::size_t k = 0; k < points; ++k) {
+        cc += shape[k] * shape[k];
+        cr += shape[k] * residual[k];
+    }
+    if (!(cc > 0.0) || !std::isfinite(cc) || !std::isfinite(cr)) return out;
+    const double explained = cr * cr / cc;
+    const double rest = std::max(S - explained, 0.0) / static_cast<double>(m - n - 1);
+    out.available = true;
+    out.coefficient = cr / cc;
+    out.share = explained / S;
+    out.t = rest > 0.0 ? out.coefficient * std::sqrt(cc / rest)
+                       : std::numeric_limits<double>::infinity();
+    return out;
 }
 
 }  // namespace quelm

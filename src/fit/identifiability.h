@@ -35,4 +35,20 @@ Identifiability JudgeIdentifiability(const std::vector<double>& jacobian, int m,
                                      const std::vector<int>& codes,
                                      const std::vector<std::vector<double>>& correlation);
 
+// The added-variable (score) test of a term the model leaves out (Cook and Weisberg, Residuals
+// and Influence in Regression, Chapman and Hall, 1982, 2.3.2): `shape` (y per unit of the
+// term, points 1..m at 0..m-1) with the part that the fitted parameters could take up removed
+// (projected off the Jacobian's columns by modified Gram-Schmidt), regressed on the residual
+// (measured minus fitted, at 0..m-1). coefficient: the term's size the residual asks for;
+// t: that over its standard error with s^2 = S / (m - n - 1); share: the part of S it explains.
+struct OmittedTerm {
+    bool available = false;
+    double coefficient = 0.0;
+    double t = 0.0;
+    double share = 0.0;
+};
+OmittedTerm TestOmittedTerm(const std::vector<double>& jacobian, int m, int n,
+                            const std::vector<double>& residual, std::vector<double> shape,
+                            double S);
+
 }  // namespace quelm
