@@ -87,6 +87,7 @@ TEST(FitReport, NamesTheExperimentAndTheDataFileAndKeepsStartAndFittedApart) {
     std::ofstream(path, std::ios::binary) << file;
     s.formImport.txtScanRate.SetText("0.1");
     ASSERT_TRUE(s.formImport.Load(path)) << log.messages.back();
+    s.formImport.ComboWave.SetListIndex(1);  // simulated as a linear ramp
     s.formImport.cmdOK_Click();
     ASSERT_TRUE(log.messages.empty()) << log.messages.front();
     std::filesystem::remove_all(folder);
