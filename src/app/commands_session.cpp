@@ -12,15 +12,7 @@ void RegisterSessionCommands(ProgramState& state) {
     s->RegisterCommand("mnuOpenSession", [s] {
         const std::string path = s->platform.files->OpenFileName(kSessionFilter);
         if (path.empty()) return;
-        if (auto fault = OpenSessionFile(*s, path)) {
-            s->platform.messages->Show("Open Session Error: " + path + ", " +
-                                       DescribeFault(*fault) + ". Nothing was changed.");
-            s->Host().ShowStatus(*s, "Open Session failed: nothing was changed");
-            return;
-        }
-        s->NoteRecentFile(path, ProgramState::RecentKind::kSession);
-        s->savedVersion = s->ChangeCount();
-        s->Host().ShowStatus(*s, "Session opened: " + path);
+        s->OpenSession(path);
     });
     s->RegisterCommand("mnuSaveSession", [s] {
         const std::string path = s->platform.files->SaveFileName(kSessionFilter);

@@ -7,11 +7,12 @@ namespace {
 
 MenuItem Menu(std::string name, std::string caption, std::vector<MenuItem> items,
               bool enabled = true) {
-    return {std::move(name), std::move(caption), enabled, std::move(items)};
+    return {std::move(name), std::move(caption), enabled, std::move(items), {}};
 }
 
-MenuItem Command(std::string name, std::string caption, bool enabled = true) {
-    return {std::move(name), std::move(caption), enabled, {}};
+MenuItem Command(std::string name, std::string caption, bool enabled = true,
+                 std::string shortcut = {}) {
+    return {std::move(name), std::move(caption), enabled, {}, std::move(shortcut)};
 }
 
 // Depth-first; `path` receives the menus above the item found.
@@ -43,32 +44,39 @@ MenuBar::MenuBar() {
     // docs/naming.md.
     menus_ = {
         Menu("mnuFile", "&File",
-             {Command("mnuSave", "&Save..."), Command("mnuOpenSession", "&Open Session..."),
-              Command("mnuSaveSession", "Save Sessio&n..."),
-              Command("mnuImport", "&Import Data..."), Command("mnuImportData", "Import &Data..."),
-              Command("mnuExport", "&Export Data..."), Command("mnuExportPlot", "Export P&lot..."),
-              Command("mnuCopyto", "&Copy to Clipboard"), Command("mnuPrint", "&Print"),
-              Command("mnuExit", "E&xit")}),
+             {Command("mnuSave", "&Save..."),
+              Command("mnuOpenSession", "&Open Session...", true, "Ctrl+O"),
+              Command("mnuSaveSession", "Save Sessio&n...", true, "Ctrl+S"),
+              Command("mnuImport", "&Import Data..."),
+              Command("mnuImportData", "Import &Data...", true, "Ctrl+I"),
+              Command("mnuExport", "&Export Data..."),
+              Command("mnuExportPlot", "Export P&lot...", true, "Ctrl+E"),
+              Command("mnuCopyto", "&Copy to Clipboard", true, "Ctrl+C"),
+              Command("mnuPrint", "&Print", true, "Ctrl+P"),
+              Command("mnuExit", "E&xit", true, "Ctrl+Q")}),
         // Undo and redo of the commands that change curves (app/curve_history.h).
         Menu("mnuEdit", "&Edit",
-             {Command("mnuUndo", "&Undo", false), Command("mnuRedo", "&Redo", false)}),
+             {Command("mnuUndo", "&Undo", false, "Ctrl+Z"),
+              Command("mnuRedo", "&Redo", false, "Ctrl+Y")}),
         Menu("mnuInput", "&Input",
              {Command("mnuTech", "&Techniques..."), Command("mnuMechamism", "&Mechamism..."),
               Command("mnuInstrument", "&Instrument..."),
               Command("mnuExperimental", "&Chemicals...")}),
-        Menu("mnuRun", "&Run",
-             {Command("mnuSimulate", "&Simulate"), Command("mnuManualFit", "&Manual Fit"),
-              Command("mnuAutoFit", "&Auto Fit"), Command("mnuManualSeparate", "M&anual Separate"),
-              Command("mnuAutoSeparate", "Auto S&eparate"),
-              Command("mnuGlobalFit", "&Global Fit of All Measured Curves"),
-              Command("mnuApplyFit", "Appl&y Fitted Values")}),
+        Menu(
+            "mnuRun", "&Run",
+            {Command("mnuSimulate", "&Simulate", true, "F5"),
+             Command("mnuManualFit", "&Manual Fit"), Command("mnuAutoFit", "&Auto Fit", true, "F6"),
+             Command("mnuManualSeparate", "M&anual Separate"),
+             Command("mnuAutoSeparate", "Auto S&eparate"),
+             Command("mnuGlobalFit", "&Global Fit of All Measured Curves"),
+             Command("mnuApplyFit", "Appl&y Fitted Values")}),
         // A command on the menu bar itself, beside the Run menu, so one click (or Alt+S, or
         // Esc) reaches it while a run goes on; its access key would clash with Simulate's in
         // the Run menu. Available only during a run of the desktop program (a script waits
         // for every command, so there it has nothing to stop).
         Command("mnuStop", "&Stop", false),
         Menu("mnuDisplay", "&Display",
-             {Command("mnuOption", "&Option..."), Command("mnuPlot", "&Plot"),
+             {Command("mnuOption", "&Option..."), Command("mnuPlot", "&Plot", true, "Ctrl+R"),
               Command("mnuCurveList", "C&urve List"), Command("mnuNextCurve", "&Next Curve"),
               Command("mnuTime", "&Time"), Command("mnuClear", "&Clear")},
              false),
@@ -88,7 +96,7 @@ MenuBar::MenuBar() {
                     Command("mnuMinusY", "-Y")})},
              false),
         Menu("mnuHelp", "&Help",
-             {Command("mnuContents", "&Contents"), Command("mnuAbout", "&About...")}),
+             {Command("mnuContents", "&Contents", true, "F1"), Command("mnuAbout", "&About...")}),
     };
 }
 

@@ -14,6 +14,9 @@ struct MenuItem {
     std::string caption;  // "&Simulate"
     bool enabled = true;
     std::vector<MenuItem> items;  // a menu or submenu; empty for a command
+    // The standard key that also chooses the item ("Ctrl+O", "F5"), in Qt's portable text;
+    // the access keys of the captions stay as they are.
+    std::string shortcut;
 };
 
 class MenuBar {

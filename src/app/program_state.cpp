@@ -130,25 +130,34 @@ void ProgramState::NoteRecentFile(const std::string& path, RecentKind kind) {
 bool ProgramState::OpenRecentFile(std::size_t index) {
     if (index >= recentFiles.size()) return false;
     const RecentFile file = recentFiles[index];
-    if (file.kind == RecentKind::kData) {
-        formImport.Show();
-        if (formImport.txtFile.Text() == file.path)
-            formImport.Load(file.path);  // read anew
-        else
-            formImport.txtFile.SetText(file.path);
-        NoteRecentFile(file.path, file.kind);
-        return true;
-    }
-    if (auto fault = OpenSessionFile(*this, file.path)) {
-        platform.messages->Show("Open Session Error: " + file.path + ", " + DescribeFault(*fault) +
+    if (file.kind == RecentKind::kData)
+        OpenDataFile(file.path);
+    else
+        OpenSession(file.path);
+    return true;
+}
+
+void ProgramState::OpenDataFile(const std::string& path) {
+    formImport.Show();
+    if (formImport.txtFile.Text() == path)
+        formImport.Load(path);  // read anew
+    else
+        formImport.txtFile.SetText(path);
+    host_->ShowStatus(*this, formImport.Table() && formImport.txtFile.Text() == path
+                                 ? "Import Data: " + path + " read; choose the columns and Import"
+                                 : "Import Data: " + path + " could not be read");
+}
+
+void ProgramState::OpenSession(const std::string& path) {
+    if (auto fault = OpenSessionFile(*this, path)) {
+        platform.messages->Show("Open Session Error: " + path + ", " + DescribeFault(*fault) +
                                 ". Nothing was changed.");
         host_->ShowStatus(*this, "Open Session failed: nothing was changed");
-        return true;
+        return;
     }
-    NoteRecentFile(file.path, file.kind);
+    NoteRecentFile(path, RecentKind::kSession);
     savedVersion = changes_;
-    host_->ShowStatus(*this, "Session opened: " + file.path);
-    return true;
+    host_->ShowStatus(*this, "Session opened: " + path);
 }
 
 void ProgramState::RegisterCommand(const std::string& item, Command command) {
@@ -209,10 +218,14 @@ bool ProgramState::RunCommand(const std::string& item) {
 }
 
 bool ProgramState::ConfirmForRun() {
-    if (!formExpr.OK()) return false;
+    if (!formExpr.OK()) {
+        runRefused = true;
+        return false;
+    }
     const std::string fault = PhysicalValueFault(dialogs);
     if (fault.empty()) return true;
     platform.messages->Show(fault);
+    runRefused = true;
     return false;
 }
 

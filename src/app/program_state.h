@@ -171,6 +171,10 @@ class ProgramState {
     // Opens a file of the list: a session as Open Session does, a data file in the Import
     // Data dialog (previewed, ready to import). False for an index beyond the list.
     bool OpenRecentFile(std::size_t index);
+    // A data file into the Import Data dialog, read and previewed at once (a file dropped on
+    // the window, a recent one); a session file as Open Session opens it, saying how it went.
+    void OpenDataFile(const std::string& path);
+    void OpenSession(const std::string& path);
 
     // Commands by menu item name: the one dispatcher of the window's menus and of scripts.
     void RegisterCommand(const std::string& item, Command command);
@@ -183,6 +187,8 @@ class ProgramState {
     // rebuilt, parameter transfer), then the physical values (dialogs/physical_checks.h).
     // False when either refused (it has shown why); then nothing may run.
     bool ConfirmForRun();
+    // Set when ConfirmForRun refused (the run did nothing); whoever starts a run clears it.
+    bool runRefused = false;
 
     // The parameter transfer from the four dialogs; false when it was rejected (reported).
     bool TransferParameters();

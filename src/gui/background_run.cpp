@@ -1,5 +1,6 @@
 #include "gui/background_run.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "app/program_state.h"
@@ -79,6 +80,10 @@ void BackgroundRun::Start(const std::string& item, const QString& caption) {
     });
 }
 
+double BackgroundRun::ElapsedSeconds() const {
+    return running_ ? static_cast<double>(elapsed_.elapsed()) / 1000.0 : 0.0;
+}
+
 void BackgroundRun::RequestStop() {
     if (!running_ || stop_) return;
     stop_ = true;
@@ -106,8 +111,10 @@ void BackgroundRun::Tick() {
         }
         if (points_.any && points_.total > 0) {
             text += outer_.any ? QStringLiteral("; simulation ") : QStringLiteral(": ");
-            text += QStringLiteral("point ") + Count(points_.done + 1) + QStringLiteral(" of ") +
-                    Count(points_.total);
+            // The point being worked on, never past the last (a report after the last point
+            // said "302 of 301").
+            text += QStringLiteral("point ") + Count(std::min(points_.done + 1, points_.total)) +
+                    QStringLiteral(" of ") + Count(points_.total);
         }
     }
     text += QStringLiteral(" - ") + Seconds(elapsed_.elapsed());

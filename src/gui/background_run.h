@@ -41,6 +41,10 @@ class BackgroundRun : public QObject, public Progress {
     // Starts the command of `item` on a worker; `finished` is emitted on the window's thread
     // once it has ended. Nothing happens while a run goes on.
     void Start(const std::string& item, const QString& caption);
+    // Seconds since the run started; 0 without a run.
+    double ElapsedSeconds() const;
+    // The caption of the run going on ("Auto Fit").
+    const QString& Caption() const { return caption_; }
     // Asks the run to stop; the engines end at their next poll.
     void RequestStop();
     // The status line: what runs, its progress and the elapsed time; after a run how it ended.

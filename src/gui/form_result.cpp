@@ -1,6 +1,7 @@
 #include "gui/form_result.h"
 
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -33,6 +34,17 @@ FormResult::FormResult(QWidget* parent) : QWidget(parent), view_(new QPlainTextE
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
     resize(520, 300);
+    // Ctrl+C and Ctrl+A here copy and select the text, not the plot (the main window's keys).
+    view_->installEventFilter(this);
+}
+
+bool FormResult::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view_ && event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::SelectAll))
+            event->accept();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void FormResult::Bind(ResultText& text) {

@@ -26,6 +26,9 @@ class FormResult : public QWidget {
   signals:
     void showRequested();
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void AppendLine(const QString& line);
 

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "dialogs/field_check.h"
 #include "gui/background_run.h"
 #include "gui/gui_thread.h"
 #include "gui/qt_platform.h"
@@ -61,6 +62,7 @@ void FormView::Event(const std::function<void()>& edit) {
 QLineEdit* FormView::AddText(TextBox& box, const QString& name) {
     auto* edit = new QLineEdit(this);
     edit->setObjectName(name);
+    texts_.push_back({&box, edit});
     connect(edit, &QLineEdit::textEdited, this,
             [this, &box](const QString& text) { Event([&] { box.SetText(text.toStdString()); }); });
     AddSync([edit, &box] {
@@ -69,6 +71,30 @@ QLineEdit* FormView::AddText(TextBox& box, const QString& name) {
         SyncControl(edit, box);
     });
     return edit;
+}
+
+bool FormView::FocusRefusedField(const std::string& message, bool byName) {
+    QLineEdit* chosen = nullptr;
+    for (auto& [box, edit] : texts_) {
+        if (!box->Visible()) continue;
+        const bool named =
+            byName && !box->ToolTip().empty() && message.find(FieldName(*box)) != std::string::npos;
+        const bool quoted = !byName && box->Editable() && !NumberTextFault(box->Text()).empty() &&
+                            message.find("\"" + box->Text() + "\"") != std::string::npos;
+        if (named || quoted) {
+            chosen = edit;
+            break;
+        }
+    }
+    if (!chosen) return false;
+    model_.Show();
+    Refresh();
+    show();
+    raise();
+    activateWindow();
+    chosen->setFocus(Qt::OtherFocusReason);
+    chosen->selectAll();
+    return true;
 }
 
 QLabel* FormView::AddLabel(Label& label, const QString& name) {

@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "model/form_controls.h"
@@ -31,6 +33,11 @@ class FormView : public QDialog {
     // Runs the activation of an open form, as switching to it would: for a command that
     // rewrote the form's controls behind its back.
     void Reactivate();
+
+    // Shows the dialog with the focus on the field a refusal names (`byName`: its FieldName
+    // is in the message), or on a shown field whose text is not a number and stands quoted
+    // in the message; false when the dialog has no such field.
+    bool FocusRefusedField(const std::string& message, bool byName);
 
     // Run after every event the window handled (the main window re-reads its menus there).
     std::function<void()> afterEvent;
@@ -67,6 +74,7 @@ class FormView : public QDialog {
 
     FormModel& model_;
     std::vector<std::function<void()>> syncs_;
+    std::vector<std::pair<TextBox*, QLineEdit*>> texts_;
     bool refreshing_ = false;
     QElapsedTimer shown_;
 };

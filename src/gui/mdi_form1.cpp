@@ -3,14 +3,21 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEventLoop>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QSettings>
 #include <QStatusBar>
 #include <algorithm>
 #include <cmath>
@@ -33,6 +40,21 @@
 #include "gui/qt_drawing_surface.h"
 
 namespace quelm::gui {
+
+// Passes messages on and keeps those of a run, so a refused run can say why in the status
+// bar.
+class WatchedMessages final : public MessageBox {
+  public:
+    MessageBox* inner = nullptr;
+    MessageBox* dialogs = nullptr;  // the dialogs' own pointer, put back after the run
+    std::vector<std::string> shown;
+    void Show(const std::string& text) override {
+        shown.push_back(text);
+        if (inner) inner->Show(text);
+    }
+    bool Ask(const std::string& text) override { return inner ? inner->Ask(text) : true; }
+};
+
 namespace {
 
 // Copy takes the plot window's persistent image; a picture and a printed page are the plot
@@ -59,6 +81,12 @@ class WindowPlotOutput : public PlotOutput {
     FormPlot* plot_;
     PlotDrawing draw_;
 };
+
+// A fit that has run this long is worth a question before Esc throws it away.
+constexpr double kAskBeforeStoppingAfter = 3.0;
+
+// The recent files between runs, as "S|path" (session) or "D|path" (data file).
+constexpr const char* kRecentKey = "recentFiles";
 
 // The program's icon: a small cyclic voltammogram, drawn rather than shipped as a file.
 QIcon ProgramIcon() {
@@ -179,7 +207,123 @@ MDIForm1::MDIForm1(ProgramState& state, QWidget* parent)
         if (previousMenuChange) previousMenuChange();
         if (OnWindowThread()) menuView_->Refresh();  // a run's changes show when it ends
     };
+    setAcceptDrops(true);
+    watched_ = std::make_unique<WatchedMessages>();
+    LoadRecentFiles();
+    BuildRecentMenu();
     RefreshAll();
+}
+
+void MDIForm1::EscapePressed() {
+    if (!run_->Running()) return;
+    const bool fit = run_->Caption() != QStringLiteral("Simulate");
+    if (fit && run_->ElapsedSeconds() > kAskBeforeStoppingAfter) {
+        const std::string question = "Stop " + run_->Caption().toStdString() + "? It has run for " +
+                                     std::to_string(static_cast<int>(run_->ElapsedSeconds())) +
+                                     " s; a stopped fit keeps the best point it has reached.";
+        if (!state_.platform.messages->Ask(question)) return;
+    }
+    run_->RequestStop();
+}
+
+void MDIForm1::LoadRecentFiles() {
+    QSettings settings(QStringLiteral("Quelm"), QStringLiteral("Quelm"));
+    state_.recentFiles.clear();
+    for (const QString& entry : settings.value(QLatin1String(kRecentKey)).toStringList()) {
+        if (entry.size() < 3 || entry[1] != QLatin1Char('|')) continue;
+        state_.recentFiles.push_back(
+            {entry.mid(2).toStdString(), entry[0] == QLatin1Char('D')
+                                             ? ProgramState::RecentKind::kData
+                                             : ProgramState::RecentKind::kSession});
+        if (state_.recentFiles.size() == ProgramState::kRecentFiles) break;
+    }
+}
+
+void MDIForm1::SaveRecentFiles() const {
+    QStringList entries;
+    for (const ProgramState::RecentFile& file : state_.recentFiles)
+        entries << (file.kind == ProgramState::RecentKind::kData ? QStringLiteral("D|")
+                                                                 : QStringLiteral("S|")) +
+                       QString::fromStdString(file.path);
+    QSettings settings(QStringLiteral("Quelm"), QStringLiteral("Quelm"));
+    settings.setValue(QLatin1String(kRecentKey), entries);
+}
+
+void MDIForm1::BuildRecentMenu() {
+    auto* file = menuBar()->findChild<QMenu*>(QStringLiteral("mnuFile"));
+    if (!file) return;
+    recentMenu_ = new QMenu(QStringLiteral("Recent &Files"), file);
+    recentMenu_->setObjectName(QStringLiteral("mnuRecent"));
+    recentMenu_->menuAction()->setObjectName(QStringLiteral("mnuRecent"));
+    QAction* exit = menuView_->Action("mnuExit");
+    file->insertMenu(exit, recentMenu_);
+    file->insertSeparator(exit);
+    // Filled as it opens, from the state's list: sessions and data files, newest first.
+    connect(recentMenu_, &QMenu::aboutToShow, this, [this] {
+        recentMenu_->clear();
+        for (std::size_t i = 0; i < state_.recentFiles.size(); ++i) {
+            const ProgramState::RecentFile& f = state_.recentFiles[i];
+            const QString name = QString::fromStdString(f.path);
+            QAction* action = recentMenu_->addAction(
+                QStringLiteral("&%1  %2  (%3)")
+                    .arg(i + 1)
+                    .arg(QFileInfo(name).fileName(), f.kind == ProgramState::RecentKind::kData
+                                                         ? QStringLiteral("data")
+                                                         : QStringLiteral("session")));
+            action->setToolTip(name);
+            action->setStatusTip(name);
+            connect(action, &QAction::triggered, this, [this, i] { OpenRecent(i); });
+        }
+        if (state_.recentFiles.empty())
+            recentMenu_->addAction(QStringLiteral("(none)"))->setEnabled(false);
+    });
+}
+
+void MDIForm1::OpenRecent(std::size_t index) {
+    if (run_->Running()) return;
+    statusSet_ = false;
+    state_.OpenRecentFile(index);
+    RefreshAll();
+    insView_->Reactivate();
+    exprView_->Reactivate();
+    SaveRecentFiles();
+}
+
+void MDIForm1::OpenDroppedFile(const QString& path) {
+    if (run_->Running()) return;
+    // A session opens as a session, anything else is offered to Import Data.
+    if (path.endsWith(QStringLiteral(".qss"), Qt::CaseInsensitive)) {
+        state_.OpenSession(path.toStdString());
+        insView_->Reactivate();
+        exprView_->Reactivate();
+    } else {
+        state_.OpenDataFile(path.toStdString());
+    }
+    RefreshAll();
+    SaveRecentFiles();
+}
+
+void MDIForm1::keyPressEvent(QKeyEvent* event) {
+    // Esc stops a run from this window only, as a key rather than a shortcut: a shortcut
+    // would take the Esc of the dialogs, whose windows are this window's children.
+    if (event->key() == Qt::Key_Escape && run_->Running()) {
+        EscapePressed();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void MDIForm1::dragEnterEvent(QDragEnterEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!run_->Running() && !urls.isEmpty() && urls.front().isLocalFile())
+        event->acceptProposedAction();
+}
+
+void MDIForm1::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.front().isLocalFile()) return;
+    event->acceptProposedAction();
+    OpenDroppedFile(urls.front().toLocalFile());
 }
 
 MDIForm1::~MDIForm1() {
@@ -290,6 +434,7 @@ void MDIForm1::Dispatch(const std::string& item) {
         insView_->Reactivate();
         exprView_->Reactivate();
     }
+    if (item == "mnuOpenSession" || item == "mnuSaveSession") SaveRecentFiles();
 }
 
 void MDIForm1::StartRun(const std::string& item) {
@@ -297,6 +442,12 @@ void MDIForm1::StartRun(const std::string& item) {
     if (const MenuItem* menuItem = menus_.Find(item))
         caption = QString::fromStdString(menuItem->caption).remove(QLatin1Char('&'));
     menuView_->SetRunning(true);
+    state_.runRefused = false;
+    watched_->shown.clear();
+    watched_->inner = state_.platform.messages;
+    watched_->dialogs = state_.dialogs.messages;
+    state_.platform.messages = watched_.get();
+    state_.dialogs.messages = watched_.get();
     // The dialogs show their fields but take no input until the run ends.
     for (QWidget* view : std::initializer_list<QWidget*>{techView_, mechView_, insView_, exprView_,
                                                          optionView_, importView_, curveListView_})
@@ -309,8 +460,22 @@ void MDIForm1::RunEnded() {
                                                          optionView_, importView_, curveListView_})
         view->setEnabled(true);
     menuView_->SetRunning(false);
+    state_.platform.messages = watched_->inner;
+    state_.dialogs.messages = watched_->dialogs;
     RefreshAll();
     if (plotted_ && plot_->Stale() && plot_->isVisible()) DrawPlot();
+    // A refused run did nothing: the status says why and the field it names has the focus.
+    if (state_.runRefused) {
+        const std::string why =
+            watched_->shown.empty() ? std::string("a field was refused") : watched_->shown.front();
+        SetStatus(run_->Caption() + QStringLiteral(" did not run: ") + QString::fromStdString(why));
+        // The field the message names, else one whose typed text it quotes.
+        const std::initializer_list<FormView*> views{techView_, mechView_, insView_, exprView_};
+        bool focused = false;
+        for (bool byName : {true, false})
+            for (FormView* view : views)
+                if (!focused && view->FocusRefusedField(why, byName)) focused = true;
+    }
     if (closeAfterRun_) close();
 }
 
@@ -365,6 +530,14 @@ void MDIForm1::ShowResult() {
 }
 
 void MDIForm1::closeEvent(QCloseEvent* event) {
+    // Curves or fit results made since the last saved session would be lost: ask (a run
+    // going on counts as such a change).
+    if (!closeAfterRun_ && (state_.Unsaved() || run_->Running()) &&
+        !state_.platform.messages->Ask(kCloseQuestion)) {
+        event->ignore();
+        return;
+    }
+    SaveRecentFiles();
     if (run_->Running()) {
         // The run ends first (the worker may be waiting for this thread), then the window.
         closeAfterRun_ = true;
@@ -372,7 +545,6 @@ void MDIForm1::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    // Closing the main window ends the program at once, without a question.
     event->accept();
     QCoreApplication::quit();
 }

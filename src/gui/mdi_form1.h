@@ -12,10 +12,12 @@
 #include "app/menu_bar.h"
 
 class QLabel;
+class QMenu;
 class QMdiArea;
 class QMdiSubWindow;
 
 namespace quelm {
+class MessageBox;
 class PlotOutput;
 class ProgramHost;
 class ProgramState;
@@ -67,8 +69,21 @@ class MDIForm1 : public QMainWindow {
     void ShowPlot();
     void ShowResult();
 
+    // What closing the window asks when curves or fit results are not saved.
+    static constexpr const char* kCloseQuestion =
+        "The curves and fit results made since the session was last saved will be lost. Close "
+        "Quelm anyway?";
+    // A file dropped on the window: a session (.qss) opens, any other file goes to Import
+    // Data, read and previewed.
+    void OpenDroppedFile(const QString& path);
+    // Esc in the main window: stops the run, asking first when a fit has run a while.
+    void EscapePressed();
+
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     class DesktopHost;
@@ -78,6 +93,10 @@ class MDIForm1 : public QMainWindow {
     void DrawPlot();
     void StartRun(const std::string& item);
     void RunEnded();
+    void LoadRecentFiles();
+    void SaveRecentFiles() const;
+    void BuildRecentMenu();
+    void OpenRecent(std::size_t index);
 
     ProgramState& state_;
     MenuBar& menus_;  // the state's menu bar
@@ -107,7 +126,9 @@ class MDIForm1 : public QMainWindow {
     QLabel* status_ = nullptr;
     QString runStatus_;  // the run's last status, shown again when the pointer leaves the plot
     bool closeAfterRun_ = false;
-    bool statusSet_ = false;  // the command running now said what it did
+    bool statusSet_ = false;
+    std::unique_ptr<class WatchedMessages> watched_;  // the messages of a run, passed on
+    QMenu* recentMenu_ = nullptr;                     // the command running now said what it did
 };
 
 }  // namespace quelm::gui

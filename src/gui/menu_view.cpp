@@ -43,10 +43,11 @@ void MenuView::AddItems(QMenu* menu, const std::vector<MenuItem>& items) {
 }
 
 void MenuView::ConnectCommand(QAction* action, const std::string& name) {
-    if (name == "mnuStop") {
-        // Esc stops a run from any window; without a run the key is the dialogs' again.
-        action->setShortcut(QKeySequence(Qt::Key_Escape));
-        action->setShortcutContext(Qt::ApplicationShortcut);
+    // Esc stops a run only from the main window, through the window's own key (it may ask
+    // first); the menu item itself stops at once.
+    if (const MenuItem* item = model_.Find(name); item && !item->shortcut.empty()) {
+        action->setShortcut(QKeySequence(QString::fromStdString(item->shortcut)));
+        action->setShortcutContext(Qt::WindowShortcut);
     }
     connect(action, &QAction::triggered, this, [this, name] { dispatch_(name); });
 }

@@ -283,8 +283,7 @@ void GuiBehaviourTest::LongCommandRunsOnAWorkerAndStops() {
     QTRY_VERIFY(Main().StatusText() != first);
     QTRY_VERIFY(counter.paints > paints);
 
-    QCOMPARE(Item("mnuStop")->shortcut(), QKeySequence(Qt::Key_Escape));
-    Menu("mnuStop");
+    Menu("mnuStop");  // the menu item stops at once, without a question
     QTRY_VERIFY_WITH_TIMEOUT(!Main().Run().Running(), 500);
     QVERIFY(Main().StatusText().startsWith("Simulate stopped after "));
     QVERIFY(Main().StatusText().endsWith("the curves are as they were before it."));

@@ -23,8 +23,8 @@ void GuiMenuTest::EveryModelItemIsAnActionInItsPlace() {
     std::function<void(const std::vector<MenuItem>&, const QList<QAction*>&)> compare =
         [&](const std::vector<MenuItem>& items, const QList<QAction*>& actions) {
             QList<QAction*> shown;
-            for (QAction* action : actions)
-                if (!action->isSeparator()) shown << action;
+            for (QAction* action : actions)  // Recent Files is the window's own list
+                if (!action->isSeparator() && action->objectName() != "mnuRecent") shown << action;
             QCOMPARE(shown.size(), qsizetype(items.size()));
             for (std::size_t k = 0; k < items.size(); ++k) {
                 const MenuItem& item = items[k];
@@ -70,7 +70,7 @@ void GuiMenuTest::NoTwoActionsShareAShortcut() {
                                                          action->objectName()));
             owners.insert(text, action->objectName());
         }
-    QCOMPARE(owners.value("Esc"), QString("mnuStop"));  // stops a run from any window
+    QVERIFY(!owners.contains("Esc"));  // the main window's own key: a dialog's Esc is the dialog's
 }
 
 QTEST_MAIN(GuiMenuTest)
