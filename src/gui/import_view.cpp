@@ -6,13 +6,37 @@
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
+#include <functional>
 #include <utility>
 
 namespace quelm::gui {
+namespace {
+
+// Return in the path field reads the typed path; it never reaches the dialog's default
+// button (which would import the file loaded before).
+class ReturnReads final : public QObject {
+  public:
+    ReturnReads(QObject* parent, std::function<void()> read)
+        : QObject(parent), read_(std::move(read)) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+        read_();
+        return true;
+    }
+
+  private:
+    std::function<void()> read_;
+};
+
+}  // namespace
 
 FormImportView::FormImportView(FormImport& model, QWidget* parent)
     : FormView(model, "FormImport", parent) {
@@ -20,8 +44,27 @@ FormImportView::FormImportView(FormImport& model, QWidget* parent)
 
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(AddHeading("File", ""));
-    QLineEdit* file = AddText(model.txtFile, "txtFile");
+    // A path is typed whole, then read on Return: a half-typed path is no file to refuse, and
+    // what is being typed is not overwritten by the model's path until it is read.
+    auto* file = new QLineEdit(this);
+    file->setObjectName(QStringLiteral("txtFile"));
     file->setMinimumWidth(360);
+    file->setToolTip(QString::fromStdString(model.txtFile.ToolTip()));
+    AddSync([file, &model] {
+        const QString path = QString::fromStdString(model.txtFile.Text());
+        if (!file->isModified() && file->text() != path) file->setText(path);
+    });
+    file->installEventFilter(new ReturnReads(file, [this, &model, file] {
+        const std::string path = file->text().trimmed().toStdString();
+        if (path.empty()) return;
+        file->setModified(false);
+        Event([&] {
+            if (path == model.txtFile.Text())
+                model.Load(path);  // the same name again: read it anew
+            else
+                model.txtFile.SetText(path);
+        });
+    }));
     fileRow->addWidget(file, 1);
     fileRow->addWidget(AddButton(model.cmdBrowse, "cmdBrowse", [&model] { model.cmdBrowse_Click(); }));
     top->addLayout(fileRow);
@@ -36,10 +79,17 @@ FormImportView::FormImportView(FormImport& model, QWidget* parent)
     preview->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     preview->setFrameShape(QFrame::StyledPanel);
     preview->setMinimumSize(360, 120);
+    // Wide files scroll sideways instead of squeezing their columns together.
+    auto* previewScroll = new QScrollArea(this);
+    previewScroll->setObjectName(QStringLiteral("PreviewScroll"));
+    previewScroll->setWidget(preview);
+    previewScroll->setWidgetResizable(true);
+    previewScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    previewScroll->setMinimumSize(380, 140);
     QLabel* columns = AddLabel(model.lblColumns, "lblColumns");
     columns->setTextFormat(Qt::PlainText);
     columns->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    found->addWidget(preview, 2);
+    found->addWidget(previewScroll, 2);
     found->addWidget(columns, 1);
     top->addLayout(found);
 

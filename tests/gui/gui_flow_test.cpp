@@ -31,6 +31,7 @@ class GuiFlowTest : public DesktopTest {
     void ARefusedRunSaysWhyAndFocusesTheField();
     void ADroppedFileOpensInImportDataAndIsRecent();
     void StandardShortcutsBesideTheAccessKeys();
+    void ATypedPathIsReadOnReturnAndNotImported();
 };
 
 void GuiFlowTest::EscapeStopsFromTheMainWindowOnly() {
@@ -124,6 +125,25 @@ void GuiFlowTest::StandardShortcutsBesideTheAccessKeys() {
         QVERIFY(Item(item)->text().contains('&'));  // the access key stays
     }
     QVERIFY(Item("mnuStop")->shortcut().isEmpty());  // Esc is the main window's own
+}
+
+void GuiFlowTest::ATypedPathIsReadOnReturnAndNotImported() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("typed.csv");
+    QString text;
+    for (int i = 0; i <= 50; ++i) text += QString("%1,%2\n").arg(0.5 - 0.02 * i).arg(1e-6 * i);
+    QVERIFY(WriteText(path, text));
+    Menu("mnuImportData");
+    auto* file = Find<QLineEdit>("FormImport", "txtFile");
+    Type(file, path.toUtf8().constData());  // key by key: no half path is read or refused
+    QVERIFY(messages_->messages.empty());
+    QCOMPARE(file->text(), path);
+    QTest::keyClick(file, Qt::Key_Return);
+    QCOMPARE(QString::fromStdString(State().formImport.txtFile.Text()), path);
+    QVERIFY(State().formImport.Table() != nullptr);
+    QCOMPARE(State().store->CurveCount, 0);  // Return previews; Import imports
+    QVERIFY(State().formImport.Visible());
+    QVERIFY(messages_->messages.empty());
 }
 
 QTEST_MAIN(GuiFlowTest)
