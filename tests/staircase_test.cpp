@@ -218,8 +218,8 @@ namespace {
 TEST(Staircase, RefusesWhatItCannotSimulateAndSaysWhy) {
     ParameterSet p = Staircase(5e-3, false);
     AnalyticPath(p);
-    p.Electrode = ElectrodeId::kThinFilm;
-    p.CaseCode = 17;
+    p.Electrode = ElectrodeId::kRotatingDisk;
+    p.CaseCode = 18;
     const Curve curve = Simulate(p, analytic_setup::SimpleCharge());
     ASSERT_EQ(curve.messages.size(), 1u);
     EXPECT_NE(curve.messages[0].find("are simulated analytically at the planar"),

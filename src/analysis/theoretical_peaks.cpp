@@ -173,6 +173,17 @@ TheoreticalValues TheoreticalValuesFor(const ParameterSet& p, int i) {
                 case ElectrodeId::kThinFilm:
                     v.IpRev = n * n * P * f * l * rate / 4.0;
                     v.ERev = p.E0[i] + (RTF / n) * Log(Div(kSqrtPi * n * l, Sqrt(p.td * D)));
+                    if (!p.EarlierForms) {
+                        // Hubbard & Anson (Electroanal. Chem. 4 (1970) 129): the reversible
+                        // peak at E0; Hubbard (J. Electroanal. Chem. 22 (1969) 165): the
+                        // irreversible one a n2 F2 A l C v / (e RT) at E0 + (RT / a n F)
+                        // ln(RT ks / (a n F v l)). (The earlier forms put the reversible peak
+                        // where their shifted E0 was.)
+                        v.ERev = p.E0[i];
+                        v.IpIrr = alpha * n * n * P * f * l * rate / std::exp(1.0);
+                        v.EIrr = p.E0[i] +
+                                 Div(RTF, alpha * n) * Log(Div(ks * RTF, alpha * n * rate * l));
+                    }
                     break;
                 default:
                     break;

@@ -45,6 +45,49 @@ double CatalyticCharge(double D, double k, double t) {
                            std::sqrt(t / kPiExact) * std::exp(-u * u));
 }
 
+// The closed thin layer (Hubbard & Anson 1970) in tau = D t / l2: below tau = 1/2 the images
+// of the wall, j1 = sqrt(D / (pi t)) [1 + 2 sum (-1)^k exp(-k2 / tau)] and its integral
+// Q = 2 sqrt(D t) [1 / sqrt(pi) + 2 sum (-1)^k ierfc(k / sqrt tau)] (ierfc x = exp(-x2) /
+// sqrt(pi) - x erfc x; Carslaw & Jaeger 1959, 2.7 and 3.3); above it the eigenmodes,
+// j1 = (2 D / l) sum exp(-(2m + 1)2 pi2 tau / 4) and Q = l [1 - (8 / pi2) sum exp(-(2m + 1)2
+// pi2 tau / 4) / (2m + 1)2]. At tau = 1/2 the first neglected term of either is below 1e-17.
+constexpr double kThinLayerSwitch = 0.5;
+constexpr int kThinLayerTerms = 8;
+
+double ThinLayerFlux(double D, double l, double t) {
+    const double tau = D * t / (l * l);
+    double sum = 0.0;
+    if (tau < kThinLayerSwitch) {
+        for (int k = kThinLayerTerms; k >= 1; --k)
+            sum += (k % 2 == 0 ? 2.0 : -2.0) * std::exp(-static_cast<double>(k) * k / tau);
+        return std::sqrt(D / (kPiExact * t)) * (1.0 + sum);
+    }
+    for (int m = kThinLayerTerms - 1; m >= 0; --m) {
+        const double odd = 2.0 * m + 1.0;
+        sum += std::exp(-odd * odd * kPiExact * kPiExact * tau / 4.0);
+    }
+    return 2.0 * D / l * sum;
+}
+
+double ThinLayerCharge(double D, double l, double t) {
+    const double tau = D * t / (l * l);
+    double sum = 0.0;
+    if (tau < kThinLayerSwitch) {
+        const double root = std::sqrt(tau);
+        for (int k = kThinLayerTerms; k >= 1; --k) {
+            const double x = k / root;
+            const double ierfc = std::exp(-x * x) / std::sqrt(kPiExact) - x * std::erfc(x);
+            sum += (k % 2 == 0 ? 2.0 : -2.0) * ierfc;
+        }
+        return 2.0 * std::sqrt(D * t) * (1.0 / std::sqrt(kPiExact) + sum);
+    }
+    for (int m = kThinLayerTerms - 1; m >= 0; --m) {
+        const double odd = 2.0 * m + 1.0;
+        sum += std::exp(-odd * odd * kPiExact * kPiExact * tau / 4.0) / (odd * odd);
+    }
+    return l * (1.0 - 8.0 / (kPiExact * kPiExact) * sum);
+}
+
 double MicrodiscCharge(double D, double r, double t) {
     const double tau = 4.0 * D * t / (r * r);
     return r / kPiExact *
@@ -62,6 +105,8 @@ double StepFlux(const SpeciesKernel& k, double t) {
         j = 4.0 * k.D / (kPiExact * k.radius) * (kSsA + kSsB * s + kSsC * std::exp(-kSsE * s));
     } else if (k.field == DiffusionField::kCylindrical) {
         j = k.D / k.radius * CylinderStepFlux(k.D * t / (k.radius * k.radius));
+    } else if (k.field == DiffusionField::kThinLayer) {
+        j = ThinLayerFlux(k.D, k.length, t);
     } else {
         j = std::sqrt(k.D / (kPiExact * t));
         if (k.field == DiffusionField::kSpherical) j += k.D / k.radius;
@@ -82,6 +127,8 @@ double StepCharge(const SpeciesKernel& k, double t) {
         q = MicrodiscCharge(k.D, k.radius, t);
     } else if (k.field == DiffusionField::kCylindrical) {
         q = k.radius * CylinderStepCharge(k.D * t / (k.radius * k.radius));
+    } else if (k.field == DiffusionField::kThinLayer) {
+        q = ThinLayerCharge(k.D, k.length, t);
     } else {
         q = PlanarCharge(k.D, t);
         if (k.field == DiffusionField::kSpherical) q += k.D * t / k.radius;
@@ -96,8 +143,13 @@ namespace {
 
 void CheckKernel(const SpeciesKernel& k) {
     if (!(k.D > 0.0)) throw RunError(failure::kDivisionByZero);
-    if (k.field != DiffusionField::kPlanar && !(k.radius > 0.0))
+    if (k.field == DiffusionField::kThinLayer) {
+        if (!(k.length > 0.0)) throw RunError(failure::kDivisionByZero);
+        // The wall would reflect the catalytic profile as well: no kernel of that here.
+        if (k.decay > 0.0) throw RunError(failure::kInvalidArgument);
+    } else if (k.field != DiffusionField::kPlanar && !(k.radius > 0.0)) {
         throw RunError(failure::kDivisionByZero);
+    }
     if (k.decay < 0.0) throw RunError(failure::kInvalidArgument);
 }
 
@@ -287,7 +339,8 @@ std::vector<double> ConvolveFluxes(const ChargeTransfer& reaction, const Species
 namespace {
 
 bool SameKernel(const SpeciesKernel& a, const SpeciesKernel& b) {
-    return a.field == b.field && a.D == b.D && a.radius == b.radius && a.decay == b.decay;
+    return a.field == b.field && a.D == b.D && a.radius == b.radius && a.length == b.length &&
+           a.decay == b.decay;
 }
 
 // sum over j = 1..k-1 of d[j] * r[j + offset], four partial sums so the loop vectorises.
@@ -400,14 +453,31 @@ std::vector<std::vector<double>> ConvolveFluxesUniform(
         BR[i] = rgR[i][K - 1];
         BO[i] = charge[i].catalytic ? BR[i] : rgO[i][K - 1];
     }
+    // reach[i]: the last interval back whose weight is not exactly 0. A closed layer's
+    // response ends (its charge reaches l to the last bit after some 17 l2 / D), so the
+    // history beyond it adds nothing; the other fields' weights never vanish.
+    std::vector<std::size_t> reach(count, K);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::size_t last = 0;
+        for (std::size_t m = K; m-- > 1;)
+            if (rgR[i][K - 1 - m] != 0.0 || (!charge[i].catalytic && rgO[i][K - 1 - m] != 0.0)) {
+                last = m;
+                break;
+            }
+        reach[i] = last;
+    }
     for (std::size_t k = 1; k < K; ++k) {
         Poll(progress, static_cast<int>(k), pollEvery);
         // g[k - j] for j = 1..k-1 is rg[K - 1 - k + j].
         const std::size_t at = K - k;
         for (std::size_t i = 0; i < count; ++i) {
             const SurfaceSteps& s = nodes.steps[i];
-            const double AR = HistoryDot(&s.dR[1], &rgR[i][at], k - 1);
-            const double AO = charge[i].catalytic ? 0.0 : HistoryDot(&s.dO[1], &rgO[i][at], k - 1);
+            // Intervals j = first..k-1, m = k - j back; those beyond the reach weigh 0.
+            const std::size_t first = k > reach[i] ? k - reach[i] : 1;
+            const std::size_t n = k - first;
+            const double AR = HistoryDot(&s.dR[first], &rgR[i][at + first - 1], n);
+            const double AO =
+                charge[i].catalytic ? 0.0 : HistoryDot(&s.dO[first], &rgO[i][at + first - 1], n);
             nodes.relation[i] = s.Relation(AO, BO[i], AR, BR[i]);
         }
         nodes.Solve(k, E[k]);

@@ -23,6 +23,14 @@
 //   cylindrical  j1 = (D / r) f(D t / r2), Jaeger's exact integral (Jaeger & Clarke, Proc. R. Soc.
 //                Edinburgh A 61 (1942) 229; analytic/cylinder_kernel.h), for the cylinder and
 //                the hemicylinder (the same field by symmetry)
+//   thin layer   a closed layer of thickness l (no flux across its far wall), the finite
+//                diffusion of Hubbard & Anson (Electroanal. Chem. 4 (1970) 129; Hubbard,
+//                J. Electroanal. Chem. 22 (1969) 165) as a theta function:
+//                j1 = sqrt(D / (pi t)) [1 + 2 sum (-1)^k exp(-k2 l2 / (D t))]   (images)
+//                   = (2 D / l) sum exp(-(2m + 1)2 pi2 D t / (4 l2))             (eigenmodes)
+//                (Carslaw & Jaeger, Conduction of Heat in Solids, 1959, 3.3); the short-time
+//                series below D t / l2 = 1/2 and the eigenmodes above it, each then exact to
+//                rounding with a handful of terms
 //   catalytic    a species consumed in solution by a first-order reaction k' (EC'):
 //                j1 = sqrt(D) [sqrt(k') erf(sqrt(k' t)) + exp(-k' t) / sqrt(pi t)]
 //                (Saveant & Vianello, Electrochim. Acta 10 (1965) 905), plus D / r at a
@@ -38,12 +46,13 @@
 
 namespace quelm {
 
-enum class DiffusionField { kPlanar, kSpherical, kMicrodisc, kCylindrical };
+enum class DiffusionField { kPlanar, kSpherical, kMicrodisc, kCylindrical, kThinLayer };
 
 struct SpeciesKernel {
     DiffusionField field = DiffusionField::kPlanar;
     double D = 1e-5;       // cm2/s
     double radius = 0.0;   // cm; spherical, microdisc and cylindrical fields
+    double length = 0.0;   // cm; the thin layer's thickness
     double decay = 0.0;    // 1/s: first-order consumption in solution (the catalytic step)
 };
 

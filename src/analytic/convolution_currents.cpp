@@ -41,7 +41,8 @@ constexpr double kSweepNodeSpacing = 0.01;  // V
 constexpr int kMaxSweepNodes = 4000;
 
 bool ConvolvedElectrode(ElectrodeId electrode) {
-    return electrode == ElectrodeId::kPlanar || IsSphericalFamily(electrode);
+    return electrode == ElectrodeId::kPlanar || IsSphericalFamily(electrode) ||
+           electrode == ElectrodeId::kThinFilm;
 }
 
 SpeciesKernel KernelFor(const ParameterSet& p, ElectrodeId electrode, double D, double decay) {
@@ -60,6 +61,10 @@ SpeciesKernel KernelFor(const ParameterSet& p, ElectrodeId electrode, double D, 
         case ElectrodeId::kHemicylinder:
             k.field = DiffusionField::kCylindrical;
             break;
+        case ElectrodeId::kThinFilm:
+            k.field = DiffusionField::kThinLayer;
+            k.length = p.Length;
+            break;
         default:  // sphere and hemisphere
             k.field = DiffusionField::kSpherical;
             break;
@@ -73,15 +78,27 @@ struct Segment {
     double E;
 };
 
+// A step of a reversible couple is a jump of the surface concentration, which the piecewise
+// linear concentration spreads over the step's first interval: the current at the sample then
+// lags by half that interval. At the closed layer, whose current falls as exp(-pi2 D t / 4l2),
+// that is -0.24 % at D td / l2 = 3 even after the extrapolation; a first node this far into
+// each step makes the spread negligible.
+constexpr double kLayerFirstNode = 1e-6;  // of the step's duration
+
 // Nodes of a run of steps from t = 0; `ends` receives the node index at the end of each.
-void StepNodes(const std::vector<Segment>& segments, int perStep, std::vector<double>& t,
-               std::vector<double>& E, std::vector<std::size_t>& ends) {
+// `lead`: a first node at that fraction of each step (0: none).
+void StepNodes(const std::vector<Segment>& segments, int perStep, double lead,
+               std::vector<double>& t, std::vector<double>& E, std::vector<std::size_t>& ends) {
     t.assign(1, 0.0);
     E.assign(1, segments.empty() ? 0.0 : segments.front().E);
     ends.clear();
     double start = 0.0;
     for (const Segment& s : segments) {
         if (!(s.duration > 0.0)) throw RunError(failure::kInvalidArgument);
+        if (lead > 0.0) {
+            t.push_back(start + s.duration * lead);
+            E.push_back(s.E);
+        }
         for (int k = 1; k <= perStep; ++k) {
             const double u = static_cast<double>(k) / perStep;
             t.push_back(start + s.duration * u * u);
@@ -111,6 +128,8 @@ int RestNodes(const ParameterSet& p, double h) {
 bool ConvolutionHandles(const ParameterSet& p, int caseCode) {
     const ElectrodeId electrode = ElectrodeOfCase(caseCode);
     if (!ConvolvedElectrode(electrode)) return false;
+    // The layer's wall would reflect the catalytic profile too: no kernel of that here.
+    if (electrode == ElectrodeId::kThinFilm && p.Mechanism == MechanismId::kCatalytic) return false;
     switch (TechniqueOfCase(caseCode)) {
         case TechniqueId::kSweep:
         case TechniqueId::kDifferentialPulse:
@@ -118,10 +137,10 @@ bool ConvolutionHandles(const ParameterSet& p, int caseCode) {
             return true;
         case TechniqueId::kDc:
         case TechniqueId::kNormalPulse:
-            // The sphere's step current has its closed form; the disc and the cylinders
-            // have none, and neither has a step through an ohmic drop.
+            // The sphere's step current has its closed form; the disc, the cylinders and the
+            // closed layer have none, and neither has a step through an ohmic drop.
             return electrode == ElectrodeId::kMicrodisc || electrode == ElectrodeId::kCylinder ||
-                   electrode == ElectrodeId::kHemicylinder ||
+                   electrode == ElectrodeId::kHemicylinder || electrode == ElectrodeId::kThinFilm ||
                    p.Mechanism == MechanismId::kCatalytic || p.Ru > 0.0;
         default:
             return false;
@@ -316,7 +335,8 @@ void ConvolutionCurrents(const ParameterSet& p, int caseCode,
                 const double sigma = i <= store.PointsPerSweep ? 1.0 : -1.0;
                 segments = {{p.td - p.tp, X}, {p.tp, X + sigma * p.Epulse}};
             }
-            StepNodes(segments, kStepNodes * refine, t, E, ends);
+            StepNodes(segments, kStepNodes * refine,
+                      electrode == ElectrodeId::kThinFilm ? kLayerFirstNode : 0.0, t, E, ends);
             const Values J = ConvolveFluxes(reactions, ohmic, t, E, nullptr);
             for (std::size_t r = 0; r < count; ++r)
                 value[r][i - 1] = technique == TechniqueId::kDifferentialPulse
@@ -326,16 +346,34 @@ void ConvolutionCurrents(const ParameterSet& p, int caseCode,
         return value;
     };
     const Values coarse = onGrid(1), fine = onGrid(2);
+    // The closed layer thinner than the diffusion length makes the current l dC/dt, whose
+    // error on the grid falls as h (the backward difference of the piecewise linear surface
+    // concentration) beside the h^3/2 of the rest: a third grid, and Richardson's
+    // extrapolation in two stages, h and then h^3/2. Without it the irreversible thin-layer
+    // peak at 5 mV steps was 0.55 % low.
+    // (The steps of the pulses and the staircase start on graded nodes: the two grids do.)
+    const bool ramp = technique == TechniqueId::kSweep && p.Waveform == SweepWaveform::kLinearRamp;
+    const bool layerRamp = ramp && electrode == ElectrodeId::kThinFilm;
+    Values merged = fine;
+    if (layerRamp) {
+        const Values finest = onGrid(4);
+        for (std::size_t r = 0; r < count; ++r)
+            for (std::size_t at = 0; at < merged[r].size(); ++at) {
+                merged[r][at] = 2.0 * finest[r][at] - fine[r][at];
+                merged[r][at] =
+                    (kRichardsonGain * merged[r][at] - (2.0 * fine[r][at] - coarse[r][at])) /
+                    (kRichardsonGain - 1.0);
+            }
+    }
     for (std::size_t r = 0; r < count; ++r) {
         for (int i = 1; i <= NP; ++i) {
             const std::size_t at = static_cast<std::size_t>(i) - 1;
             // A sweep's first point is the flux after the first grid's first node (it has no
             // instant of its own, and the two grids' first nodes differ).
-            const bool ramp =
-                technique == TechniqueId::kSweep && p.Waveform == SweepWaveform::kLinearRamp;
             const double value = ramp && i == 1 ? coarse[r][at]
+                                 : layerRamp    ? merged[r][at]
                                                 : (kRichardsonGain * fine[r][at] - coarse[r][at]) /
-                                                      (kRichardsonGain - 1.0);
+                                                   (kRichardsonGain - 1.0);
             store.W(i, columns[r].j) = Checked(reactions[r].reaction.n * value);
         }
     }

@@ -1,8 +1,9 @@
 // The analytic currents computed by convolution (see analytic/convolution.h) for the cases
 // whose closed forms were only approximate: every sweep at a planar, spherical, hemispherical,
-// microdisc or cylindrical electrode; differential pulse and square wave at those electrodes;
-// DC and normal pulse at the microdisc, the cylinder and the hemicylinder and with the
-// catalytic mechanism. Each pulse
+// microdisc, cylindrical or thin-film electrode; differential pulse and square wave at those
+// electrodes; DC and normal pulse at the microdisc, the cylinder, the hemicylinder and the
+// thin film and with the catalytic mechanism (the catalytic mechanism at a thin film keeps
+// the earlier forms). Each pulse
 // technique follows the potential programme of the digital simulation point by point, so the
 // result is the exact superposition of the responses to the real waveform:
 //   DC               a step from the bulk solution to X(i), sampled after td;
@@ -12,8 +13,9 @@
 //                    just before it;
 //   square wave      one continuous programme: for each point X(i) - Epulse/2 for tp, then
 //                    X(i) + Epulse/2 for tp; the second sample minus the first.
-// The cylinder and the hemicylinder have their own kernel (Jaeger's integral); the earlier
-// closed forms treat them as a sphere of radius Radius.
+// The cylinder and the hemicylinder have their own kernel (Jaeger's integral), the thin film
+// the closed layer's (Hubbard & Anson); the earlier closed forms treat the cylinders as a
+// sphere of radius Radius and the film by a shifted, differentiated planar step current.
 #pragma once
 
 #include <vector>

@@ -79,16 +79,18 @@ void AnalyticCurrents(const ParameterSet& p, int nCharge, int caseCode, double c
     if (convolve && !ctx.Convolved)
         throw RunError(
             "a staircase, a programme of segments and a rest are simulated analytically at the "
-            "planar, spherical, microdisc and cylindrical electrodes; please choose the digital "
-            "simulation for this electrode");
+            "planar, spherical, microdisc, cylindrical and thin-film electrodes; please choose "
+            "the digital simulation for this electrode");
     const CaseRow row = RowFor(caseCode);
     const TechniqueId technique = TechniqueOfCase(caseCode);
     const ElectrodeId electrode = ElectrodeOfCase(caseCode);
     // The rotating-disk function takes D itself, the others its square root.
     const bool rotatingDisk = electrode == ElectrodeId::kRotatingDisk &&
                               (technique == TechniqueId::kSweep || technique == TechniqueId::kDc);
+    // The earlier closed forms' thin film: the planar step current, shifted and differentiated
+    // (the convolution has the closed layer's own kernel).
     const bool thinFilmSweep =
-        technique == TechniqueId::kSweep && electrode == ElectrodeId::kThinFilm;
+        technique == TechniqueId::kSweep && electrode == ElectrodeId::kThinFilm && !ctx.Convolved;
     const double HalfPulse = p.Epulse / 2.0;
     Table1<double, kMaxCharge> filmRatio{};
     std::vector<ConvolvedColumn> convolved;  // solved together after the loop
