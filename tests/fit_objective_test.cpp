@@ -87,7 +87,9 @@ TEST(FitVector, EveryCodeWritesItsOwnField) {
         if (code <= 19) return p.kf[code - 15];
         if (code <= 23) return p.kb[code - 19];
         if (code <= 29) return p.D[code - 23];
-        return code == 30 ? p.Ru : p.Cdl;
+        if (code == 30) return p.Ru;
+        if (code == 31) return p.Cdl;
+        return code == 32 ? p.Cdl1 : code == 33 ? p.Cdl2 : p.Cdl3;
     };
     for (int code = 0; code <= kFitCodes + 1; ++code) {
         ParameterSet p;

@@ -90,6 +90,34 @@ TEST(FitPublishable, RuStartingAtZeroIsProbedInsideItsRangeWithoutABox) {
     }
 }
 
+// The double layer's capacitance as a polynomial in E, charged through Ru: its constant and
+// its E coefficient are fitted from a cycle (the charging current at each potential sets them
+// apart) and applied to the Instrument dialog's fields.
+TEST(FitPublishable, TheCoefficientsOfAPotentialDependentCdAreFitted) {
+    MessageLog log;
+    ProgramState s(Platform{&log});
+    ConfigureCyclic(s, 120, true);
+    s.formIns.txtRu.SetText("50");
+    s.formIns.Cdl.SetText("2e-5");
+    s.formIns.txtCdl1.SetText("1e-5");
+    SimulateMeasured(s);
+    ASSERT_TRUE(log.messages.empty()) << Joined(log.messages);
+    // The coefficients' slots show while Cd depends on E: a first guess of it.
+    s.formIns.Cdl.SetText("1e-5");
+    s.formIns.txtCdl1.SetText("3e-6");
+    TickSlots(s, {{kSlotCd, "0", "1e-4"}, {kSlotCd1, "-1e-4", "1e-4"}});
+    s.formExpr.CheckEarlierStep.SetValue(false);
+    FitRun run;
+    FitEnvironment env = FitEnvironmentOf(s, 1);
+    AutoFitCommand(env, run);
+    EXPECT_TRUE(log.messages.empty()) << Joined(log.messages);
+    ASSERT_TRUE(run.completed);
+    EXPECT_NEAR(Fitted(run, kSlotCd) / 2e-5, 1.0, 1e-3);
+    EXPECT_NEAR(Fitted(run, kSlotCd1) / 1e-5, 1.0, 1e-2);
+    ASSERT_TRUE(ApplyFittedValues(s, run));
+    EXPECT_NEAR(ReadNumber(s.formIns.txtCdl1.Text()) / 1e-5, 1.0, 1e-2);
+}
+
 // Two parameters the curve cannot tell apart end the fit as "not determined", with the
 // combination the data do determine and what would separate them.
 TEST(FitPublishable, ParametersTheCurveCannotSeparateAreNamedNotConverged) {

@@ -266,8 +266,8 @@ TEST(SessionOpen, AFaultyFileNamesTheLineAndChangesNothing) {
          [](std::string& t) { return ReplaceLine(t, "optTech", "optTech = 6"); },
          "optTech: the option must be a number from 1 to 5"},
         {"index beyond the array",
-         [](std::string& t) { return ReplaceLine(t, "CheckFitted(31)", "CheckFitted(32) = 0"); },
-         "unknown control \"CheckFitted(32)\""},
+         [](std::string& t) { return ReplaceLine(t, "CheckFitted(34)", "CheckFitted(35) = 0"); },
+         "unknown control \"CheckFitted(35)\""},
         {"control twice",
          [](std::string& t) {
              return ReplaceLine(t, "CheckFitted(2)", "CheckFitted(2) = 0\nCheckFitted( 2) = 1") + 1;
@@ -314,6 +314,46 @@ TEST(SessionOpen, AFaultyFileNamesTheLineAndChangesNothing) {
         EXPECT_EQ(SessionText(target.state), before) << c.name;
         EXPECT_TRUE(target.log.messages.empty()) << c.name;
     }
+}
+
+// Sessions saved before the double layer was charged through Ru lack the "additive charging"
+// tick and the Cd(E) coefficients: they load with the tick set and the coefficients 0 and give
+// the curve they gave (the charging current added); a fresh program charges the layer through
+// Ru in the accurate engine, so the same experiment's curve differs.
+TEST(SessionOpen, AFileWithoutTheChargingTickAddsTheChargingCurrentAsItDid) {
+    auto experiment = [](Program& program) {
+        program.state.formIns.Cdl.SetText("2e-5");
+        program.state.formIns.txtRu.SetText("10");
+        program.state.formIns.V.SetText("10");
+    };
+    Program earlier;
+    experiment(earlier);
+    earlier.state.formIns.CheckAdditive.SetValue(true);
+    earlier.state.RunCommand("mnuSimulate");
+    ASSERT_TRUE(earlier.log.messages.empty()) << earlier.log.messages.front();
+    std::string text = SessionText(earlier.state);
+    for (const char* key : {"CheckAdditive =", "txtCdl1 =", "txtCdl2 =", "txtCdl3 ="}) {
+        ReplaceLine(text, key, nullptr);
+        ASSERT_EQ(text.find(key), std::string::npos);
+    }
+
+    Program restored;
+    EXPECT_FALSE(restored.state.formIns.CheckAdditive.Value());
+    restored.state.formIns.txtCdl1.SetText("1e-5");  // the file decides, not what was there
+    SessionParse parsed = ParseSession(text);
+    ASSERT_TRUE(parsed.document) << DescribeFault(parsed.fault);
+    ASSERT_FALSE(RestoreSession(restored.state, *parsed.document));
+    EXPECT_TRUE(restored.state.formIns.CheckAdditive.Value());
+    EXPECT_EQ(restored.state.formIns.txtCdl1.Text(), "0");
+    restored.state.RunCommand("mnuSimulate");
+    EXPECT_TRUE(restored.state.params.AdditiveCharging);
+    EXPECT_TRUE(restored.CurveBits() == earlier.CurveBits());
+
+    Program fresh;
+    experiment(fresh);
+    fresh.state.RunCommand("mnuSimulate");
+    EXPECT_FALSE(fresh.state.params.AdditiveCharging);
+    EXPECT_FALSE(fresh.CurveBits() == earlier.CurveBits());
 }
 
 // Sessions saved before the analytic path had its convolution lack the "earlier closed

@@ -13,6 +13,11 @@ namespace quelm {
 
 namespace {
 
+// Cd(E) = Cdl + Cdl1 E + Cdl2 E2 + Cdl3 E3 (F/cm2); exactly Cdl while the others are 0.
+double LayerCapacitance(const ParameterSet& p, double E) {
+    return p.Cdl + E * (p.Cdl1 + E * (p.Cdl2 + E * p.Cdl3));
+}
+
 // The electrode of an analytic sweep case; none for the other techniques, and none while
 // digital (the case code is unset then).
 std::optional<ElectrodeId> SweepElectrode(const ParameterSet& p) {
@@ -70,46 +75,56 @@ void StaircaseChargingCurrent(const ParameterSet& p, const CorrectionContext& ct
                               CurveStore& store) {
     if (!(p.Ru > 0.0)) return;
     const double tau = Div(std::fabs(p.Estep), p.ScanRate);
-    const double timeConstant = Checked(p.Ru * p.Cdl * EngineArea(p));
     std::vector<double> instants{1.0};
     if (p.Sampling == StepSampling::kAverage && p.SampleCount > 1) {
         instants.clear();
         for (int k = 1; k <= p.SampleCount; ++k)
             instants.push_back(1.0 - p.SampleFraction * (1.0 - double(k) / p.SampleCount));
     }
-    double decay = 0.0;
-    for (double u : instants) decay += std::exp(-u * tau / timeConstant);
-    decay /= static_cast<double>(instants.size());
+    // The decay at the samples, with the capacitance at the step's potential.
+    auto decayAt = [&](double E) {
+        const double timeConstant = Checked(p.Ru * LayerCapacitance(p, E) * EngineArea(p));
+        double decay = 0.0;
+        for (double u : instants) decay += std::exp(-u * tau / timeConstant);
+        return decay / static_cast<double>(instants.size());
+    };
     const int t = ctx.TotalColumn;
     double last = 0.0;
     for (int i = 2; i <= store.NP; ++i) {
         const double dE = store.X(i) - store.X(i - 1);
         // A point at its predecessor's potential takes no time: it repeats that sample.
-        if (dE != 0.0) last = Checked(-dE / p.Ru * decay);
+        if (dE != 0.0) last = Checked(-dE / p.Ru * decayAt(store.X(i)));
         store.W(i, t) = Checked(store.W(i, t) + last);
     }
 }
 
 void ChargingCurrent(const ParameterSet& p, const CorrectionContext& ctx, CurveStore& store) {
-    if (!(p.Cdl > 0.0)) return;
+    // The accurate engine charged the layer through Ru itself and gave its current.
+    if (ChargesThroughRu(p)) return;
+    if (!(p.Cdl > 0.0) && p.Cdl1 == 0.0 && p.Cdl2 == 0.0 && p.Cdl3 == 0.0) return;
     if (p.Technique == TechniqueId::kSweep && p.Waveform == SweepWaveform::kStaircase) {
         StaircaseChargingCurrent(p, ctx, store);
         return;
     }
-    const double Icharge = Checked(p.Cdl * EngineArea(p) * p.ScanRate);
+    // Cd(E) A v at each point's potential (a constant Cd: the same current everywhere).
     const int t = ctx.TotalColumn;
     if (UsesSegments(p)) {
         // Each ramp charges the layer in its own direction; a hold does not.
         const ProgrammePoints points = LayProgramme(p, kMaxPoints);
-        for (int i = 1; i <= store.NP && i <= static_cast<int>(points.direction.size()); ++i)
+        for (int i = 1; i <= store.NP && i <= static_cast<int>(points.direction.size()); ++i) {
+            const double Icharge =
+                Checked(LayerCapacitance(p, store.X(i)) * EngineArea(p) * p.ScanRate);
             store.W(i, t) = Checked(
                 store.W(i, t) - points.direction[static_cast<std::size_t>(i - 1)] * Icharge);
+        }
         return;
     }
     const int pps = store.PointsPerSweep;
     const double sign = store.ScanSign;
     for (int i = 1; i <= store.NP; ++i) {
         double& w = store.W(i, t);
+        const double Icharge =
+            Checked(LayerCapacitance(p, store.X(i)) * EngineArea(p) * p.ScanRate);
         if (p.ScanMode == 0.5) {
             if (p.Technique == TechniqueId::kSweep) {
                 w = Checked(w - sign * Icharge);

@@ -194,6 +194,10 @@ bool ApplyFittedValues(ProgramState& state, const FitRun& run) {
             box = &state.formIns.txtRu;
         } else if (code == kSlotCd) {
             box = &state.formIns.Cdl;
+        } else if (code >= kSlotCd1 && code < kSlotCd1 + 3) {
+            TextBox* const coefficients[] = {&state.formIns.txtCdl1, &state.formIns.txtCdl2,
+                                             &state.formIns.txtCdl3};
+            box = coefficients[code - kSlotCd1];
         }
         if (!box) continue;
         const std::string was = box->Shown();

@@ -313,6 +313,16 @@ FormControls ControlsOf(FormIns& form) {
          {Field{"TextF", form.TextF}, Field{"tp", form.tp}, Field{"Epulse", form.Epulse},
           Field{"Noise", form.Noise}, Field{"Cdl", form.Cdl}, Field{"txtRu", form.txtRu}})
         table.AddText(f.name, kNoIndex, f.box);
+    // The polynomial Cd(E) and the charging through Ru came later: sessions without them keep
+    // their constant Cd, added to the faradaic current as it was.
+    table.AddText("txtCdl1", kNoIndex, form.txtCdl1);
+    table.AddText("txtCdl2", kNoIndex, form.txtCdl2);
+    table.AddText("txtCdl3", kNoIndex, form.txtCdl3);
+    table.AddCheck("CheckAdditive", kNoIndex, form.CheckAdditive);
+    table.SetWhenAbsent("txtCdl1", "0");
+    table.SetWhenAbsent("txtCdl2", "0");
+    table.SetWhenAbsent("txtCdl3", "0");
+    table.SetWhenAbsent("CheckAdditive", "1");
     // The waveform came later: sessions without it simulate the linear ramp, as they did.
     table.AddCombo("ComboWave", kNoIndex, form.ComboWave);
     table.AddCombo("ComboSampling", kNoIndex, form.ComboSampling);

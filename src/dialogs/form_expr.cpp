@@ -109,6 +109,16 @@ FormExpr::FormExpr(DialogContext& context) : FormModel("Chemicals"), context_(co
     for (int s = 1; s <= 6; ++s) CheckFitted(kSlotD - 1 + s).SetToolTip("fitted diffusion coefficient");
     CheckFitted(kSlotRu).SetToolTip("fitted uncompensated resistance");
     CheckFitted(kSlotCd).SetToolTip("fitted double-layer capacitance");
+    for (int k = 1; k <= 3; ++k) {
+        CheckFitted(kSlotCd1 - 1 + k).Hide();  // shown while Cd has a potential dependence
+        CheckFitted(kSlotCd1 - 1 + k).SetCaption("Cd" + std::to_string(k));
+        CheckFitted(kSlotCd1 - 1 + k)
+            .SetToolTip("fitted E" +
+                        std::string(k == 1   ? ""
+                                    : k == 2 ? "²"
+                                             : "³") +
+                        " coefficient of the double-layer capacitance");
+    }
     for (int slot = kEarlierFitSlots + 1; slot <= kFitSlots; ++slot) {
         TextCmin(slot).SetText(SlotMinimum(slot));
         TextCmax(slot).SetText(SlotMaximum(slot));
@@ -160,6 +170,11 @@ void FormExpr::Form_Load() {
 
 bool FormExpr::Form_Activate() {
     if (!context_.formIns->OK()) return false;
+    // The slots of Cd(E)'s coefficients while the Instrument dialog gives Cd a potential
+    // dependence (a constant Cd has only its own slot).
+    const ParameterSet& params = *context_.params;
+    const bool polynomial = params.Cdl1 != 0.0 || params.Cdl2 != 0.0 || params.Cdl3 != 0.0;
+    for (int k = 0; k < 3; ++k) CheckFitted(kSlotCd1 + k).SetVisible(polynomial);
     const MechanismTables& t = *context_.tables;
     const bool digital = context_.formMech->CheckDigital.Value();
 
@@ -314,6 +329,7 @@ void FormExpr::CheckFitted_Click(int slot) {
 
 const char* FormExpr::SlotMinimum(int slot) {
     if (slot >= kSlotD && slot < kSlotD + 6) return "1e-7";
+    if (slot >= kSlotCd1) return "-1e-3";  // a capacitance may fall as E rises
     return "0";
 }
 

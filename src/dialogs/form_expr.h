@@ -31,7 +31,8 @@ inline constexpr int kEarlierFitSlots = 23;
 inline constexpr int kSlotD = 24;   // 24..29
 inline constexpr int kSlotRu = 30;  // uncompensated resistance
 inline constexpr int kSlotCd = 31;  // double-layer capacitance
-inline constexpr int kFitSlots = 31;
+inline constexpr int kSlotCd1 = 32;  // 32..34: its E, E2 and E3 coefficients
+inline constexpr int kFitSlots = 34;
 
 // Headings of the D slots at the end of the species rows, and of the Ru and Cd slots.
 inline constexpr const char* kDSlotHeadings[] = {"D fitted", "D min", "D max"};

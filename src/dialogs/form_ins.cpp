@@ -36,6 +36,10 @@ FormIns::FormIns(DialogContext& context) : FormModel("Instrument"), context_(con
                                                       &Epulse,
                                                       &Noise,
                                                       &Cdl,
+                                                      &txtCdl1,
+                                                      &txtCdl2,
+                                                      &txtCdl3,
+                                                      &CheckAdditive,
                                                       &txtRu,
                                                       &ComboWave,
                                                       &ComboSampling,
@@ -77,6 +81,15 @@ FormIns::FormIns(DialogContext& context) : FormModel("Instrument"), context_(con
     Init(Epulse, "E pulse (V)", "pulse potential", "-0.05");
     Init(Noise, "Noise (%)", "ratio of noise to maxinum signal", "0");  // docs/naming.md
     Init(Cdl, "C d (F)", "double layer capacitor", "0");
+    Init(txtCdl1, "C d1 (F/V)", "change of the double layer capacitor with E", "0");
+    Init(txtCdl2, "C d2 (F/V²)", "E² term of the double layer capacitor", "0");
+    Init(txtCdl3, "C d3 (F/V³)", "E³ term of the double layer capacitor", "0");
+    CheckAdditive.SetCaption("additive charging");
+    CheckAdditive.SetToolTip(
+        "add the charging current C d A v to the faradaic current, as the earlier versions did, "
+        "instead of charging the double layer through R u with it (the fixed grid and the "
+        "analytic simulation always add it)");
+    CheckAdditive.SetValue(false);
     Init(txtRu, "R u", "resistance", "0");
     ComboWave.SetItems({"linear ramp", "staircase"});
     ComboSampling.SetItems({"end of step", "mean over last part"});
@@ -171,6 +184,10 @@ bool FormIns::OK() {
     p.Estep = std::fabs(ReadNumberStrict(Estep.Text()));
     p.Area = ReadNumber(ARE.Text());
     p.Cdl = ReadNumber(Cdl.Text());
+    p.Cdl1 = ReadNumber(txtCdl1.Text());
+    p.Cdl2 = ReadNumber(txtCdl2.Text());
+    p.Cdl3 = ReadNumber(txtCdl3.Text());
+    p.AdditiveCharging = CheckAdditive.Value();
     p.Ru = ReadNumber(txtRu.Text());
     p.Temperature = temperature;
     p.Epulse = ReadNumber(Epulse.Text());
@@ -214,9 +231,9 @@ bool FormIns::CheckFields() {
     // The preconcentration fields count only while preconcentration is ticked; td and tp follow
     // E step / v and f but are read as they stand (tp can be typed, both come from sessions).
     std::vector<const TextBox*> boxes = {
-        &Estep, &V,      &Estart,    &Eend,    &td,    &txttemp,       &TextF,
-        &tp,    &Epulse, &Noise,     &Cdl,     &txtRu, &txtSamplePart, &txtSamples,
-        &ARE,   &radius, &TextRrate, &TextDis, &leng};
+        &Estep,      &V,     &Estart, &Eend,      &td,      &txttemp, &TextF, &tp,
+        &Epulse,     &Noise, &Cdl,    &txtCdl1,   &txtCdl2, &txtCdl3, &txtRu, &txtSamplePart,
+        &txtSamples, &ARE,   &radius, &TextRrate, &TextDis, &leng};
     if (CheckPreCon.Value())
         for (const TextBox* box : {&txtEPre, &txtTPre, &txtPconst, &txtRStir, &txtTpreconst})
             boxes.push_back(box);

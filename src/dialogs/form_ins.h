@@ -41,6 +41,13 @@ class FormIns : public FormModel {
     TextBox Estart, Eend, Estep, V, td, txttemp;
     ComboBox ComboScan;  // "single", "cycle", "2 cycles"
     TextBox TextF, tp, Epulse, Noise, Cdl, txtRu;
+    // The double layer's capacitance as a polynomial in E: Cdl + txtCdl1 E + txtCdl2 E2 +
+    // txtCdl3 E3 (each 0 at start-up: a constant). CheckAdditive ("additive charging", clear
+    // at start-up): the charging current added to the faradaic one, as the earlier versions
+    // did (the fixed grid and the analytic path always do), instead of the layer charged
+    // through Ru in the accurate digital engine.
+    TextBox txtCdl1, txtCdl2, txtCdl3;
+    CheckBox CheckAdditive;
     // The sweep's waveform: "linear ramp" (the analogue sweep, the default) or "staircase"
     // (steps of E step every E step / v, as digital potentiostats apply it), and where a
     // staircase step's current is taken: "end of step", or "mean over last part": the mean of

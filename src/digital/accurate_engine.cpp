@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "digital/time_stepping.h"
+#include "model/number_text.h"
 #include "model/run_error.h"
 
 namespace quelm {
@@ -116,6 +117,7 @@ class AccurateRun {
         newton_ = scheme.secondOrderCount > 0;
         nmax_ = 1.0;
         for (int j = 1; j <= s_.chargeCount; ++j) nmax_ = std::max(nmax_, s_.charge[j].n);
+        columns_ = s_.chargeCount + (s_.chargeThroughRu ? 1 : 0);
         BuildChemistry();
         BuildGrid(store);
         BuildOperator();
@@ -206,13 +208,29 @@ class AccurateRun {
     double dtPrev_ = 0.0;
     double Eactual_ = 0.0;
     bool haveE_ = false;
-    std::array<double, kMaxCharge + 1> current_{};  // per reaction, at the last step (A)
+    // Per reaction, at the last step (A); after them, with the layer charged through Ru, the
+    // charging current.
+    std::array<double, kMaxCharge + 2> current_{};
+    int columns_ = 0;  // the reactions, and the charging current's column when it has one
+    // The step's time scheme for the double layer's charge (tau = dt / a0, b2 = a2 / a0) and
+    // the electrode potential at the end of the last two steps.
+    double stepTau_ = 0.0;
+    // The ramp rate of the last sweep stage (V/s), and the next step while the steps grow
+    // after a change of it (0: none).
+    double lastSlope_ = 0.0;
+    double rcStep_ = 0.0;
+    double stepB2_ = 0.0;
+    std::array<double, 2> Eold_{};
+    // The layer's charge (C) gained from Eb to Ea, A x the integral of Cd(E) dE.
+    double LayerCharge(double Ea, double Eb) const;
+    // The charging current (reduction positive) if the step ends at E.
+    double ChargingAt(double E) const;
     // The rates of the last potential asked for.
     std::array<Rate, kMaxCharge + 1> rates_{};
     double ratesE_ = 0.0;
     bool haveRates_ = false;
     // Per reaction, the stage's sampled current: its end, or the mean of its samples.
-    std::array<double, kMaxCharge + 1> sampled_{};
+    std::array<double, kMaxCharge + 2> sampled_{};
 };
 
 void AccurateRun::BuildChemistry() {
@@ -583,9 +601,15 @@ void AccurateRun::SolveElectrode(const double* base, const double* rhs0, double 
         return SolveAt(rates, tau, base, rhs0, c0, currents.data());
     };
     double E = Eapp;
-    if (s_.Ru > 0.0 && s_.chargeCount > 0) {
+    const bool charging = s_.chargeThroughRu;
+    if (s_.Ru > 0.0 && (s_.chargeCount > 0 || charging)) {
         const double start = haveE_ ? Eactual_ : Eapp;
-        auto gOf = [&](double e) { return e - Eapp - s_.Ru * solveAt(e); };
+        // The double layer shares the drop: g(E) = E - Eapp - Ru (I_F(E) + I_C(E)), with
+        // I_C = -A Cd(E) dE/dt by the step's own backward differences, still rising with E
+        // (dI_C/dE = -A Cd / tau), so the same bracket holds.
+        auto gOf = [&](double e) {
+            return e - Eapp - s_.Ru * (solveAt(e) + (charging ? ChargingAt(e) : 0.0));
+        };
         double a = start;
         double ga = gOf(a);
         double b = a - ga;
@@ -630,7 +654,8 @@ void AccurateRun::SolveElectrode(const double* base, const double* rhs0, double 
         haveE_ = true;
     }
     solveAt(E);
-    current_ = currents;
+    for (int j = 1; j <= s_.chargeCount; ++j) current_[j] = currents[j];
+    if (charging) current_[s_.chargeCount + 1] = ChargingAt(E);
     for (int k = 0; k < S; ++k) cNew_[k] = c0[k];
     Eactual_ = E;
     haveE_ = true;
@@ -828,12 +853,33 @@ void AccurateRun::SolveNewton(double tau, double Eapp) {
     throw RunError("the second-order reactions did not converge");
 }
 
+double AccurateRun::LayerCharge(double Ea, double Eb) const {
+    // a^k - b^k factored by (a - b), so a small change keeps its digits.
+    const double d = Ea - Eb;
+    const std::array<double, 4>& c = s_.cd;
+    const double q = c[0] * d + c[1] / 2.0 * d * (Ea + Eb) +
+                     c[2] / 3.0 * d * (Ea * Ea + Ea * Eb + Eb * Eb) +
+                     c[3] / 4.0 * d * (Ea + Eb) * (Ea * Ea + Eb * Eb);
+    return s_.area * q;
+}
+
+double AccurateRun::ChargingAt(double E) const {
+    // BDF on the charge: (a0 q(E) - a1 q(E_n) + a2 q(E_n-1)) / dt with a1 = a0 + a2.
+    const double dq = LayerCharge(E, Eold_[0]) - stepB2_ * LayerCharge(Eold_[0], Eold_[1]);
+    return -dq / stepTau_;
+}
+
 void AccurateRun::Step(double dt, double Eapp) {
     // Variable-step BDF2, restarted with backward Euler (time_stepping.h).
     const Bdf2Weights bdf = VariableBdf2(dt, dtPrev_, history_);
     const double tau = dt / bdf.a0;
     const double b1 = bdf.a1 / bdf.a0;
     const double b2 = bdf.a2 / bdf.a0;
+    stepTau_ = tau;
+    stepB2_ = b2;
+    // A new electrode (the start, a renewed drop) has its layer charged at the potential of
+    // its first step.
+    if (!haveE_) Eold_ = {Eapp, Eapp};
     if (diagonal_) {
         SolveStep(FactorFor(tau), b1, b2, Eapp);
     } else {
@@ -849,6 +895,15 @@ void AccurateRun::Step(double dt, double Eapp) {
         }
     }
     for (int k = 0; k < S_; ++k) Finite(cNew_[k]);
+    if (s_.chargeThroughRu) {
+        // The capacitance at the step's potential: a polynomial must not turn negative there.
+        const std::array<double, 4>& c = s_.cd;
+        const double E = Eactual_;
+        if (!(c[0] + E * (c[1] + E * (c[2] + E * c[3])) >= 0.0))
+            throw RunError("the double-layer capacitance Cd(E) is negative at E = " +
+                           ShortNumberText(E) + " V; please check the coefficients of C d");
+    }
+    Eold_ = {Eactual_, Eold_[0]};
     std::swap(cPrev_, c_);
     std::swap(c_, cNew_);
     dtPrev_ = dt;
@@ -881,6 +936,9 @@ void AccurateRun::RunStage(const PotentialStage& stage) {
         return stage.Ebegin + (stage.Eend - stage.Ebegin) * (t / T);
     };
     if (stage.jump) {
+        // A hold: its own expanding steps resolve the layer's relaxation after the jump.
+        lastSlope_ = 0.0;
+        rcStep_ = 0.0;
         // Expanding sub-steps: dt1 g^(i-1), i = 1..m, summing to the first sample's time
         // exactly (the stage's end unless its current is averaged).
         history_ = false;
@@ -907,14 +965,44 @@ void AccurateRun::RunStage(const PotentialStage& stage) {
                 const double end = first + gap * (k - 2) + gap * i / perGap;
                 Step(gap / perGap, potentialAt(k == N && i == perGap ? T : end));
             }
-            for (int j = 1; j <= s_.chargeCount; ++j) sampled_[j] += current_[j];
+            for (int j = 1; j <= columns_; ++j) sampled_[j] += current_[j];
         }
-        for (int j = 1; j <= s_.chargeCount; ++j) sampled_[j] /= N;
+        for (int j = 1; j <= columns_; ++j) sampled_[j] /= N;
         return;
     }
     const double swing = nmax_ * s_.f * std::abs(stage.Eend - stage.Ebegin);
     const int m = std::max(1, static_cast<int>(std::ceil(swing / acc_.sweepStep - 1e-9)));
     const double dt = T / m;
+    // The layer charged through Ru relaxes with Ru Cd A wherever the sweep changes its rate
+    // (its start, a vertex): from there the steps start at a hundredth of that time and grow
+    // by a tenth each until the sweep's own, across stages when they are short (coarser
+    // grading left the first points after the start 0.4 % high at 5 mV steps, 10 V/s).
+    const double slope = (stage.Eend - stage.Ebegin) / T;
+    if (s_.chargeThroughRu && s_.Ru > 0.0 && slope != lastSlope_) {
+        const double cd =
+            s_.cd[0] +
+            stage.Ebegin * (s_.cd[1] + stage.Ebegin * (s_.cd[2] + stage.Ebegin * s_.cd[3]));
+        rcStep_ = 0.01 * s_.Ru * s_.area * std::max(cd, 0.0);
+    }
+    lastSlope_ = slope;
+    if (rcStep_ > 0.0 && rcStep_ < dt) {
+        double t = 0.0;
+        while (T - t > 1e-12 * T) {
+            // No sliver at the stage's end: the last one or two steps share what is left.
+            double h = std::min(rcStep_, dt);
+            const double left = T - t;
+            if (left < 1.5 * h)
+                h = left;
+            else if (left < 2.0 * h)
+                h = left / 2.0;
+            t = h == left ? T : t + h;
+            Step(h, potentialAt(t));
+            rcStep_ *= 1.1;
+        }
+        sampled_ = current_;
+        return;
+    }
+    rcStep_ = 0.0;
     for (int i = 1; i <= m; ++i) Step(dt, potentialAt(i == m ? T : i * dt));
     sampled_ = current_;
 }
@@ -933,7 +1021,7 @@ StepCounters AccurateRun::Run(CurveStore& store, Progress* progress) {
             ResetProfile();
             haveE_ = false;
         }
-        std::array<double, kMaxCharge + 1> base{};
+        std::array<double, kMaxCharge + 2> base{};
         bool haveBase = false;
         for (int st = 0; st < point.stageCount; ++st) {
             const PotentialStage& stage = point.stages[st];
@@ -943,7 +1031,7 @@ StepCounters AccurateRun::Run(CurveStore& store, Progress* progress) {
                 haveBase = true;
             } else if (stage.sample == Sample::kCurrent) {
                 const auto& value = stage.staircaseStep ? sampled_ : current_;
-                for (int j = 1; j <= s_.chargeCount; ++j)
+                for (int j = 1; j <= columns_; ++j)
                     store.W(p, j) = haveBase ? value[j] - base[j] : value[j];
             }
         }

@@ -100,6 +100,8 @@ DigitalScheme SchemeFrom(const ParameterSet& params, const MechanismTables& mech
     s.f = params.f;
     s.Ru = params.Ru;
     s.Cdl = params.Cdl;
+    s.cd = {params.Cdl, params.Cdl1, params.Cdl2, params.Cdl3};
+    s.chargeThroughRu = ChargesThroughRu(params);
     return s;
 }
 

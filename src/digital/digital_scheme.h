@@ -77,9 +77,14 @@ struct DigitalScheme {
     // Uncompensated resistance: the electrode sees E = Eapp + Ru I (reduction current
     // positive), solved together with the concentrations at every step.
     double Ru = 0.0;
-    // Double-layer capacitance: its charging current is added to the curve by the simulation
-    // driver afterwards, so the solvers leave it alone.
+    // Double-layer capacitance (F/cm2), Cd(E) = cd[0] + cd[1] E + cd[2] E2 + cd[3] E3. Unless
+    // `chargeThroughRu`, its charging current is added to the curve by the simulation driver
+    // afterwards and the solvers leave it alone; with it the accurate engine charges the layer
+    // through Ru with the faradaic current (E = Eapp + Ru (I_F + I_C)) and reports I_C in the
+    // column after the reactions'.
     double Cdl = 0.0;
+    std::array<double, 4> cd{};
+    bool chargeThroughRu = false;
 
     bool HasChemistry() const { return firstOrderCount + secondOrderCount > 0; }
 };

@@ -40,6 +40,9 @@ void BuildFitVector(const FitSlots& slots, const ParameterSet& params, const Mec
     for (int s = 1; s <= mech.NSpecies; ++s) current[kCodeD - 1 + s] = params.D[s];
     current[kCodeRu] = params.Ru;
     current[kCodeCd] = params.Cdl;
+    current[kCodeCd1] = params.Cdl1;
+    current[kCodeCd1 + 1] = params.Cdl2;
+    current[kCodeCd1 + 2] = params.Cdl3;
 
     for (int i = 1; i <= vector.NumFitted; ++i) {
         const int code = vector.FitCode[i];
@@ -91,6 +94,12 @@ void WriteFitParameter(ParameterSet& params, int code, double value) {
         params.Ru = value;
     } else if (code == kCodeCd) {
         params.Cdl = value;
+    } else if (code == kCodeCd1) {
+        params.Cdl1 = value;
+    } else if (code == kCodeCd1 + 1) {
+        params.Cdl2 = value;
+    } else if (code == kCodeCd1 + 2) {
+        params.Cdl3 = value;
     }
 }
 
@@ -202,6 +211,9 @@ std::string FitCodeUnit(int code, const MechanismTables& mech) {
     if (code >= kCodeD && code < kCodeD + 6) return "cm²/s";
     if (code == kCodeRu) return "Ω";
     if (code == kCodeCd) return "F";
+    if (code == kCodeCd1) return "F/V";
+    if (code == kCodeCd1 + 1) return "F/V²";
+    if (code == kCodeCd1 + 2) return "F/V³";
     return "";
 }
 
@@ -218,6 +230,7 @@ std::string FitCodeName(int code) {
     if (code >= kCodeD && code < kCodeD + 6) return indexed("D", code - kCodeD + 1);
     if (code == kCodeRu) return "Ru";
     if (code == kCodeCd) return "Cd";
+    if (code >= kCodeCd1 && code < kCodeCd1 + 3) return "Cd" + std::to_string(code - kCodeCd1 + 1);
     return "";
 }
 

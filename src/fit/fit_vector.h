@@ -3,7 +3,7 @@
 // Parameter codes are also the slot numbers: 1..6 C of species 1..6, 7..9 ks, 10..12 alpha,
 // 13..15 E0 of charge reactions 1..3, 16..19 kf, 20..23 kb of chemical reactions 1..4 (the
 // earlier program's 23 slots, whose numbers sessions and scripts keep), then 24..29 D of
-// species 1..6, 30 Ru and 31 Cd.
+// species 1..6, 30 Ru and 31 Cd, 32..34 the E, E2 and E3 coefficients of Cd(E).
 #pragma once
 
 #include <string>
@@ -16,10 +16,11 @@
 
 namespace quelm {
 
-inline constexpr int kFitCodes = 31;
+inline constexpr int kFitCodes = 34;
 inline constexpr int kCodeD = 24;  // 24..29
 inline constexpr int kCodeRu = 30;
 inline constexpr int kCodeCd = 31;
+inline constexpr int kCodeCd1 = 32;  // 32..34: Cd(E)'s E, E2 and E3 coefficients
 
 // "C(1)", "ks(2)", "alpha(1)", "E0(3)", "kf(1)", "kb(4)", "D(2)", "Ru", "Cd"; "" outside.
 std::string FitCodeName(int code);

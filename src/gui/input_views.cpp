@@ -167,12 +167,14 @@ FormInsView::FormInsView(FormIns& model, QWidget* parent) : FormView(model, "For
         TextBox* box;
         const char* name;
     };
-    const Field fields[] = {
-        {&model.Estart, "Estart"}, {&model.Eend, "Eend"},   {&model.Estep, "Estep"},
-        {&model.V, "V"},           {&model.td, "td"},       {&model.txttemp, "txttemp"},
-        {nullptr, "ComboScan"},    {&model.TextF, "TextF"}, {&model.tp, "tp"},
-        {&model.Epulse, "Epulse"}, {&model.Noise, "Noise"}, {&model.Cdl, "Cdl"},
-        {&model.txtRu, "txtRu"}};
+    const Field fields[] = {{&model.Estart, "Estart"},   {&model.Eend, "Eend"},
+                            {&model.Estep, "Estep"},     {&model.V, "V"},
+                            {&model.td, "td"},           {&model.txttemp, "txttemp"},
+                            {nullptr, "ComboScan"},      {&model.TextF, "TextF"},
+                            {&model.tp, "tp"},           {&model.Epulse, "Epulse"},
+                            {&model.Noise, "Noise"},     {&model.Cdl, "Cdl"},
+                            {&model.txtRu, "txtRu"},     {&model.txtCdl1, "txtCdl1"},
+                            {&model.txtCdl2, "txtCdl2"}, {&model.txtCdl3, "txtCdl3"}};
     int cell = 0;
     for (const Field& field : fields) {
         const int row = cell / 2;
@@ -219,6 +221,8 @@ FormInsView::FormInsView(FormIns& model, QWidget* parent) : FormView(model, "For
         grid->addWidget(AddHeading(Q(field.box->heading), Q(field.box->ToolTip())), row, column);
         grid->addWidget(AddText(*field.box, field.name), row, column + 1);
     }
+    grid->addWidget(AddCheck(model.CheckAdditive, "CheckAdditive"),
+                    waveRow + 2 + (programmeCell + 1) / 2, 0, 1, 4);
     Tighten(grid);
     upper->addWidget(instrument);
 
@@ -366,6 +370,7 @@ FormExprView::FormExprView(FormExpr& model, QWidget* parent) : FormView(model, "
     slotHeadings(cellGrid, std::begin(kCellSlotHeadings), std::end(kCellSlotHeadings), 0);
     slot(cellGrid, kSlotRu, 1, 0);
     slot(cellGrid, kSlotCd, 1, 3);
+    for (int k = 0; k < 3; ++k) slot(cellGrid, kSlotCd1 + k, 2 + k, 3);
     Tighten(cellGrid);
     QGroupBox* electrolyte = AddFrame(model.FrameElectrolyte, "FrameElectrolyte");
     auto* electrolyteGrid = new QGridLayout(electrolyte);

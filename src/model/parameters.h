@@ -70,7 +70,19 @@ struct ParameterSet {
     double Epulse = -0.05;
     double Temperature = 25.0 + kCelsiusOffset;
     double Noise = 0.0;
+    // The double layer's capacitance per cm2 as a polynomial in the electrode potential,
+    // Cd(E) = Cdl + Cdl1 E + Cdl2 E2 + Cdl3 E3 (F/cm2, E in V); a constant unless the
+    // coefficients are set.
     double Cdl = 0.0;
+    double Cdl1 = 0.0;
+    double Cdl2 = 0.0;
+    double Cdl3 = 0.0;
+    // The charging current Cdl A v added to the faradaic current afterwards (the earlier form,
+    // which the fixed grid and the analytic path always use), instead of the double layer
+    // charged through Ru together with the faradaic current in the accurate digital engines
+    // (the Instrument dialog's "additive charging" box). A parameter set made in code keeps
+    // the earlier form.
+    bool AdditiveCharging = true;
     double Ru = 0.0;
     double Area = 1.0;  // as the Area field shows it (three figures)
     // The area the dialog derived from the radius and the length (sphere, hemisphere, discs,
@@ -120,6 +132,13 @@ struct ParameterSet {
 inline double EngineArea(const ParameterSet& p) {
     const bool earlier = p.Digital ? p.FixedGrid : p.EarlierForms;
     return earlier || !p.GeometricArea ? p.Area : *p.GeometricArea;
+}
+
+// Whether the engine of the run charges the double layer through Ru itself (the accurate
+// one-dimensional engine); everywhere else the charging current is added to the curve.
+inline bool ChargesThroughRu(const ParameterSet& p) {
+    return p.Digital && !p.FixedGrid && !p.AdditiveCharging &&
+           p.Electrode != ElectrodeId::kMicrodisc;
 }
 
 inline ParameterSet::ParameterSet() {
