@@ -1,4 +1,4 @@
-// The double layer charged through Ru in the accurate digital engine: the charging and the
+// The double layer charged through Ru in the accurate digital engines: the charging and the
 // faradaic current share the iR drop, E = Eapp + Ru (I_F + I_C), I_C = -A Cd(E) dE/dt. Against
 // the RC closed form (no faradaic current), a potential-dependent Cd integrated here, and a
 // coupled reference solver written here (a reversible couple's current as the semi-derivative
@@ -61,6 +61,25 @@ TEST(ChargingThroughRu, TheLayerAloneRisesAsItsRcClosedForm) {
             const double expected = p.Cdl * A * p.ScanRate * (1.0 - std::exp(-t / tauRC));
             EXPECT_NEAR(c.y[i] / expected, 1.0, 0.005) << Estep << " at " << c.x[i];
         }
+    }
+}
+
+// The microdisc's engine charges the layer through Ru the same way: a disc of 5 um radius
+// through 10 Mohm (RuCdA = 157 us) swept at 10 V/s in 1 mV steps, no faradaic current.
+TEST(ChargingThroughRu, TheMicrodiscsLayerRisesAsItsRcClosedForm) {
+    ParameterSet p = Charging(0.001, false);
+    p.Electrode = ElectrodeId::kMicrodisc;
+    p.Radius = 5e-4;
+    p.Area = kPi * p.Radius * p.Radius;
+    p.Ru = 1e7;
+    p.Eend = 0.2;
+    const Curve c = RunSweep(p);
+    ASSERT_TRUE(c.messages.empty()) << c.messages.front();
+    const double A = p.Area, tauRC = p.Ru * p.Cdl * A;
+    for (std::size_t i = 1; i < c.y.size(); ++i) {
+        const double t = static_cast<double>(i) * p.td;
+        const double expected = p.Cdl * A * p.ScanRate * (1.0 - std::exp(-t / tauRC));
+        EXPECT_NEAR(c.y[i] / expected, 1.0, 0.005) << c.x[i];
     }
 }
 

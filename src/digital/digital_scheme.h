@@ -81,7 +81,7 @@ struct DigitalScheme {
     // `chargeThroughRu`, its charging current is added to the curve by the simulation driver
     // afterwards and the solvers leave it alone; with it the accurate engine charges the layer
     // through Ru with the faradaic current (E = Eapp + Ru (I_F + I_C)) and reports I_C in the
-    // column after the reactions'.
+    // column after the reactions' (the one-dimensional and the microdisc engine).
     double Cdl = 0.0;
     std::array<double, 4> cd{};
     bool chargeThroughRu = false;

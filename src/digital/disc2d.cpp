@@ -3,11 +3,13 @@
 #include <Eigen/Dense>
 #include <Eigen/Sparse>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <vector>
 
 #include "digital/time_stepping.h"
+#include "model/number_text.h"
 #include "model/run_error.h"
 
 namespace quelm {
@@ -193,6 +195,11 @@ struct Problem {
     bool hasSecond = false;
     double f = 0;
     double Ru = 0;
+    // The double layer charged through Ru with the faradaic current (DigitalScheme): the
+    // disc's area (cm2) and Cd(E)'s coefficients (F/cm2).
+    bool chargeThroughRu = false;
+    double area = 0;
+    std::array<double, 4> cd{};
     int Index(int cell, int s) const { return cell * S + s; }
 };
 
@@ -439,6 +446,16 @@ class DiscEngine {
     Vector conc_, prev_;  // this and the previous step's profile
     Vector cs_;           // surface concentrations [j * S + s]
     double E_ = 0.0;  // interfacial potential of the last step
+    double EPrev_ = 0.0;  // and of the one before
+    // The step's backward differences for the double layer's charge, its length (s), the
+    // charging current at its end (A), and the grading of the sweep's steps after a change
+    // of its rate (as in the one-dimensional engine).
+    double stepDt_ = 0.0, stepB0_ = 1.0, stepB2_ = 0.0;
+    double charging_ = 0.0;
+    double lastSlope_ = 0.0, rcStep_ = 0.0;
+    double LayerCharge(double Ea, double Eb) const;
+    double LayerCapacitance(double E) const;
+    double ChargingAt(double E) const;
     double lastEapp_ = 0.0;
     double lastDt_ = 0.0;
     bool havePrev_ = false;
@@ -517,6 +534,9 @@ void DiscEngine::BuildProblem(const DigitalScheme& sc, int points) {
     }
     pb.f = sc.f;
     pb.Ru = sc.Ru;
+    pb.chargeThroughRu = sc.chargeThroughRu;
+    pb.area = sc.area;
+    pb.cd = sc.cd;
 
     // The thinnest layer: diffusion over the shortest period of the technique, or a
     // reaction layer sqrt(D / k) of fast chemistry; the longest time: the whole run.
@@ -614,6 +634,25 @@ void DiscEngine::SurfaceAt(const StepSystem& sys, const Vector& y0, double E, Ve
     }
 }
 
+double DiscEngine::LayerCharge(double Ea, double Eb) const {
+    // A x the integral of Cd(E) from Eb to Ea, a^k - b^k factored by (a - b).
+    const double d = Ea - Eb;
+    const std::array<double, 4>& c = pb_.cd;
+    return pb_.area *
+           (c[0] * d + c[1] / 2.0 * d * (Ea + Eb) + c[2] / 3.0 * d * (Ea * Ea + Ea * Eb + Eb * Eb) +
+            c[3] / 4.0 * d * (Ea + Eb) * (Ea * Ea + Eb * Eb));
+}
+
+double DiscEngine::LayerCapacitance(double E) const {
+    const std::array<double, 4>& c = pb_.cd;
+    return c[0] + E * (c[1] + E * (c[2] + E * c[3]));
+}
+
+double DiscEngine::ChargingAt(double E) const {
+    // BDF on the charge, reduction positive: -(b0 q(E) - b1 q(E_n) + b2 q(E_n-1)) / dt.
+    return -(stepB0_ * LayerCharge(E, E_) - stepB2_ * LayerCharge(E_, EPrev_)) / stepDt_;
+}
+
 double DiscEngine::Faradaic(const std::vector<double>& currents) const {
     double sum = 0.0;
     for (double i : currents) sum += i;
@@ -641,11 +680,19 @@ void DiscEngine::Step(double dt, double Eapp, bool bdf2) {
         }
     }
     prev_ = conc_;
+    stepDt_ = dt;
+    stepB0_ = beta0;
+    stepB2_ = beta2;
+    const double Eold = E_;
     if (pb_.hasSecond) {
         StepNewton(H, beta0, hist, Eapp);
     } else {
         StepLinear(H, beta0, hist, Eapp);
     }
+    EPrev_ = Eold;
+    if (pb_.chargeThroughRu && !(LayerCapacitance(E_) >= 0.0))
+        throw RunError("the double-layer capacitance Cd(E) is negative at E = " +
+                       ShortNumberText(E_) + " V; please check the coefficients of C d");
     lastDt_ = dt;
     havePrev_ = true;
     ++steps_;
@@ -668,18 +715,21 @@ void DiscEngine::StepLinear(double H, double beta0, const Vector& hist, double E
         for (int s = 0; s < S; ++s) y0[j * S + s] = y[pb_.Index(j, s)];
 
     double E = Eapp;
+    const bool charging = pb_.chargeThroughRu;
     if (pb_.Ru > 0.0) {
         // E = Eapp + Ru I(E) with the reduction current positive: the residual
         // E - Eapp - Ru I(E) grows with E, so a safeguarded Newton iteration finds its root.
+        // The double layer charged through Ru adds I_C(E), which falls as E rises as well.
         auto residual = [&](double e) {
             SurfaceAt(sys, y0, e, cs_, currents_);
-            return e - Eapp - pb_.Ru * Faradaic(currents_);
+            return e - Eapp - pb_.Ru * (Faradaic(currents_) + (charging ? ChargingAt(e) : 0.0));
         };
         E = RootOfIncreasing(residual, E_ + (Eapp - lastEapp_));
         SurfaceAt(sys, y0, E, cs_, currents_);
     } else {
         SurfaceAt(sys, y0, E, cs_, currents_);
     }
+    charging_ = charging ? ChargingAt(E) : 0.0;
     E_ = E;
     lastEapp_ = Eapp;
     conc_ = y;
@@ -826,8 +876,9 @@ void DiscEngine::StepNewton(double H, double beta0, const Vector& hist, double E
             faradaic += currents_[r];
         }
         if (ohmic) {
-            // E - Eapp - Ru I = 0
-            F[iE] = E - Eapp - pb_.Ru * faradaic;
+            // E - Eapp - Ru (I + I_C) = 0
+            const double ic = pb_.chargeThroughRu ? ChargingAt(E) : 0.0;
+            F[iE] = E - Eapp - pb_.Ru * (faradaic + ic);
             double dIdE = 0.0;
             for (size_t r = 0; r < pb_.charge.size(); ++r) {
                 const auto& c = pb_.charge[r];
@@ -840,7 +891,10 @@ void DiscEngine::StepNewton(double H, double beta0, const Vector& hist, double E
                     t.emplace_back(iE, nc + j * S + c.red, pb_.Ru * a * kOx_[r]);
                 }
             }
-            t.emplace_back(iE, iE, 1.0 - pb_.Ru * dIdE);
+            // dI_C/dE = -b0 A Cd(E) / dt
+            const double dIcdE =
+                pb_.chargeThroughRu ? -stepB0_ * pb_.area * LayerCapacitance(E) / stepDt_ : 0.0;
+            t.emplace_back(iE, iE, 1.0 - pb_.Ru * (dIdE + dIcdE));
         }
         J.setFromTriplets(t.begin(), t.end());
         J.makeCompressed();
@@ -874,6 +928,7 @@ void DiscEngine::StepNewton(double H, double beta0, const Vector& hist, double E
                 g.discArea[j] * (kRed_[r] * cs_[j * S + c.ox] - kOx_[r] * cs_[j * S + c.red]);
         currents_[r] = Checked(pb_.fluxScale * c.n * total);
     }
+    charging_ = pb_.chargeThroughRu ? ChargingAt(E) : 0.0;
     E_ = E;
     lastEapp_ = Eapp;
 }
@@ -882,6 +937,8 @@ void DiscEngine::StepNewton(double H, double beta0, const Vector& hist, double E
 // first one (Feldberg and Goldstein, J. Electroanal. Chem. 397 (1995) 1), backward Euler
 // first, then second-order backward differences.
 void DiscEngine::Hold(double length, double Eapp, int steps, double ratio) {
+    lastSlope_ = 0.0;
+    rcStep_ = 0.0;
     PlanExpandingSteps(length, steps, ratio, plan_);
     for (int k = 0; k < steps; ++k) Step(plan_.sizes[static_cast<std::size_t>(k)], Eapp, k > 0);
 }
@@ -896,13 +953,15 @@ void DiscEngine::StaircaseStep(const PotentialStage& stage, std::vector<double>&
     const double first = N == 1 ? stage.duration : stage.duration - window + window / N;
     Hold(first, stage.Eend, steps, ratio);
     sampled.assign(currents_.begin(), currents_.end());
+    sampled.push_back(charging_);  // the charging current after the reactions'
     if (N == 1) return;
     const double last = plan_.sizes.back();
     const double gap = window / N;
     const int perGap = std::max(1, static_cast<int>(std::ceil(gap / last - 1e-9)));
     for (int k = 2; k <= N; ++k) {
         for (int i = 0; i < perGap; ++i) Step(gap / perGap, stage.Eend, true);
-        for (std::size_t r = 0; r < sampled.size(); ++r) sampled[r] += currents_[r];
+        for (std::size_t r = 0; r < currents_.size(); ++r) sampled[r] += currents_[r];
+        sampled.back() += charging_;
     }
     for (double& value : sampled) value /= N;
 }
@@ -914,9 +973,10 @@ DiscRunInfo DiscEngine::Run(CurveStore& store, Progress* progress) {
     const int NE = pb_.grid.NE;
     const int nCharge = static_cast<int>(pb_.charge.size());
     std::vector<double> base(nCharge, 0.0);
-    std::vector<double> sampled(nCharge, 0.0);
+    std::vector<double> sampled(nCharge + 1, 0.0);
+    double chargingBase = 0.0;
     ResetProfile();
-    E_ = lastEapp_ = store.X(1);
+    E_ = EPrev_ = lastEapp_ = store.X(1);
     for (int p = 1; p <= NP; ++p) {
         if (progress != nullptr) {
             if (progress->StopRequested()) throw RunStopped();
@@ -925,7 +985,7 @@ DiscRunInfo DiscEngine::Run(CurveStore& store, Progress* progress) {
         const PointProgramme point = ProgrammeAt(programme_, store, p);
         if (point.freshProfile) {
             ResetProfile();
-            E_ = lastEapp_ = store.X(p);
+            E_ = EPrev_ = lastEapp_ = store.X(p);
         }
         bool hasBase = false;
         for (int k = 0; k < point.stageCount; ++k) {
@@ -954,18 +1014,47 @@ DiscRunInfo DiscEngine::Run(CurveStore& store, Progress* progress) {
                     const int n =
                         std::max(1, static_cast<int>(std::ceil(dE * pb_.f / 0.2 * refine_ - 1e-9)));
                     const double h = stage.duration / n;
-                    for (int m = 1; m <= n; ++m)
-                        Step(h, stage.Ebegin + (stage.Eend - stage.Ebegin) * m / n, true);
+                    const double T = stage.duration;
+                    const double slope = (stage.Eend - stage.Ebegin) / T;
+                    // The layer charged through Ru relaxes with Ru Cd A where the sweep
+                    // starts or turns: steps from a hundredth of that, growing by a tenth.
+                    if (pb_.chargeThroughRu && pb_.Ru > 0.0 && slope != lastSlope_)
+                        rcStep_ = 0.01 * pb_.Ru * pb_.area *
+                                  std::max(LayerCapacitance(stage.Ebegin), 0.0);
+                    lastSlope_ = slope;
+                    if (rcStep_ > 0.0 && rcStep_ < h) {
+                        double t = 0.0;
+                        while (T - t > 1e-12 * T) {
+                            double step = std::min(rcStep_, h);
+                            const double left = T - t;
+                            if (left < 1.5 * step)
+                                step = left;
+                            else if (left < 2.0 * step)
+                                step = left / 2.0;
+                            t = step == left ? T : t + step;
+                            Step(step, stage.Ebegin + slope * t, true);
+                            rcStep_ *= 1.1;
+                        }
+                    } else {
+                        rcStep_ = 0.0;
+                        for (int m = 1; m <= n; ++m)
+                            Step(h, stage.Ebegin + (stage.Eend - stage.Ebegin) * m / n, true);
+                    }
                 }
             }
             if (stage.sample == Sample::kBase) {
                 base.assign(currents_.begin(), currents_.end());
+                chargingBase = charging_;
                 hasBase = true;
             }
         }
         const std::vector<double>& value = programme_.staircase ? sampled : currents_;
         for (int r = 1; r <= nCharge; ++r)
             store.W(p, r) = Checked(value[r - 1] - (hasBase ? base[r - 1] : 0.0));
+        // The charging current, in the column after the reactions'.
+        if (pb_.chargeThroughRu)
+            store.W(p, nCharge + 1) = Checked((programme_.staircase ? sampled.back() : charging_) -
+                                              (hasBase ? chargingBase : 0.0));
         for (int k = 1; k <= S; ++k) {
             double mean = 0.0;
             for (int j = 0; j < NE; ++j) mean += 2.0 * pb_.grid.discArea[j] * cs_[j * S + k - 1];

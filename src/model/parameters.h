@@ -80,6 +80,7 @@ struct ParameterSet {
     // The charging current Cdl A v added to the faradaic current afterwards (the earlier form,
     // which the fixed grid and the analytic path always use), instead of the double layer
     // charged through Ru together with the faradaic current in the accurate digital engines
+    // (one-dimensional and microdisc)
     // (the Instrument dialog's "additive charging" box). A parameter set made in code keeps
     // the earlier form.
     bool AdditiveCharging = true;
@@ -135,10 +136,10 @@ inline double EngineArea(const ParameterSet& p) {
 }
 
 // Whether the engine of the run charges the double layer through Ru itself (the accurate
-// one-dimensional engine); everywhere else the charging current is added to the curve.
+// one-dimensional engine and the microdisc's); everywhere else the charging current is added
+// to the curve.
 inline bool ChargesThroughRu(const ParameterSet& p) {
-    return p.Digital && !p.FixedGrid && !p.AdditiveCharging &&
-           p.Electrode != ElectrodeId::kMicrodisc;
+    return p.Digital && !p.FixedGrid && !p.AdditiveCharging;
 }
 
 inline ParameterSet::ParameterSet() {
