@@ -66,7 +66,7 @@ class Batch : public ::testing::Test {
 
 TEST_F(Batch, ScriptErrorsStopWithTheirLineAndExitTwo) {
     const struct {
-        const char* script;
+        std::string script;
         int line;
         const char* says;
     } cases[] = {
@@ -88,6 +88,13 @@ TEST_F(Batch, ScriptErrorsStopWithTheirLineAndExitTwo) {
         {"set FormPlot.Grid = 1\n", 1, "unknown form FormPlot"},
         {"set FormMech.charge(3) = \"C\n", 1, "no closing"},
         {"file\n", 1, "file needs a file name"},
+        // Each input has its limit where it enters: a species name, a field, a line.
+        {"set FormMech.charge(1) = " + std::string(65, 'A') + "\n", 1,
+         "FormMech.charge(1): the field holds at most 64 characters (the text has 65)"},
+        {"set FormIns.Estep = " + std::string(1025, '1') + "\n", 1,
+         "FormIns.Estep: the field holds at most 1024 characters (the text has 1025)"},
+        {"show FormIns.Estep\nset FormIns.txtSegments = " + std::string(140000, ' ') + "x\n", 2,
+         "the line holds 140027 characters, more than a statement may (132096)"},
         // Found when the statement runs.
         {"file nothere.csv\nrun mnuImport\n", 1, "no such file: nothere.csv"},
         {"run mnuSimulate\nrun mnuExport\n", 2, "mnuExport asks for a file name"},
@@ -104,6 +111,20 @@ TEST_F(Batch, ScriptErrorsStopWithTheirLineAndExitTwo) {
     // A fault found by the check: nothing ran, not even the show of line 1.
     RunScript(cases[0].script);
     EXPECT_EQ(out.str(), "");
+}
+
+// A value at its limit (counted in characters, not bytes) is taken and comes back from the
+// session it is saved in.
+TEST_F(Batch, AValueAtItsLimitRoundTripsThroughASession) {
+    std::string name;
+    for (int i = 0; i < 64; ++i) name += "\u03b1";  // 128 bytes of UTF-8
+    ASSERT_EQ(RunScript("set FormMech.charge(1) = " + name +
+                        "\nrun mnuSimulate\nfile s.qss\nrun mnuSaveSession\n"),
+              0)
+        << err.str();
+    Write("show.qbs", "show FormMech.charge(1)\n");
+    ASSERT_EQ(Main({"--session", "s.qss", "show.qbs"}), 0) << err.str();
+    EXPECT_EQ(out.str(), "FormMech.charge(1) = " + name + "\n");
 }
 
 TEST_F(Batch, StatementsWorkTheControlsAsTheWindowDoes) {

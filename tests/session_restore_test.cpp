@@ -262,6 +262,16 @@ TEST(SessionOpen, AFaultyFileNamesTheLineAndChangesNothing) {
         {"a number beyond the range",
          [](std::string& t) { return ReplaceLine(t, "txttemp", "txttemp = 1e309"); },
          "txttemp is too large a number: \"1e309\""},
+        {"a species name beyond its limit (64 characters)",
+         [](std::string& t) {
+             return ReplaceLine(t, "chem(2)", ("chem(2) = " + std::string(65, 'B')).c_str());
+         },
+         "chem(2): the field holds at most 64 characters (the text has 65)"},
+        {"a field beyond its limit",
+         [](std::string& t) {
+             return ReplaceLine(t, "txttemp", ("txttemp = " + std::string(1025, '1')).c_str());
+         },
+         "txttemp: the field holds at most 1024 characters (the text has 1025)"},
         {"option beyond the group",
          [](std::string& t) { return ReplaceLine(t, "optTech", "optTech = 6"); },
          "optTech: the option must be a number from 1 to 5"},
@@ -438,6 +448,29 @@ TEST_F(SessionCommands, FailuresAreReportedAndKeepWhatWasThere) {
                   ", line 3: optTech: the option must be a number from 1 to 5, not \"9\". "
                   "Nothing was changed.");
     EXPECT_TRUE(std::filesystem::is_directory(PathOf("folder.qss")));
+}
+
+// Save Session never writes a file that Open Session refuses as too large: the fields'
+// limits keep a session far below it, so only the program's own captions could (here a
+// species label written directly), and then the old file stays.
+TEST_F(SessionCommands, ASessionIsNeverSavedLargerThanOpenSessionReads) {
+    Program p;
+    { std::ofstream(PathOf("kept.qss")) << "old\n"; }
+    p.state.formExpr.specie(1).SetCaption(std::string(1u << 20, 'A'));
+    p.files.names = {PathOf("kept.qss")};
+    p.state.RunCommand("mnuSaveSession");
+    ASSERT_EQ(p.log.messages.size(), 1u);
+    EXPECT_EQ(p.log.messages[0].rfind("Save Session Error: cannot write " + PathOf("kept.qss") +
+                                          ": the session would hold 10",
+                                      0),
+              0u)
+        << p.log.messages[0];
+    EXPECT_NE(p.log.messages[0].find(" bytes, more than a session file may (1 MB)."),
+              std::string::npos);
+    std::ifstream in(PathOf("kept.qss"));
+    std::string kept;
+    std::getline(in, kept);
+    EXPECT_EQ(kept, "old");
 }
 
 }  // namespace

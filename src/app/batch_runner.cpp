@@ -21,6 +21,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The longest line of a script, in bytes: twice the longest field (every character of a
+// value may be escaped in quotes) and the statement's words.
+constexpr std::size_t kScriptLineLimit = 2 * 65536 + 1024;
+
 constexpr const char* kStatementWords = "set, click, file, run, plot, show, results";
 
 bool IsNameChar(char c) {
@@ -256,6 +260,11 @@ std::optional<ScriptFault> BatchRunner::Load(std::string_view script) {
         start = end + 1;
         ++line;
         if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+        // A statement is one line: the longest (a set of the segment table, quoted) fits.
+        if (text.size() > kScriptLineLimit)
+            return ScriptFault{line, "the line holds " + std::to_string(text.size()) +
+                                         " characters, more than a statement may (" +
+                                         std::to_string(kScriptLineLimit) + ")"};
         if (line == 1 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
         text = TrimBlanks(text);
         if (text.empty() || text.front() == '#') continue;

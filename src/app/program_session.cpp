@@ -149,7 +149,17 @@ std::string SessionText(ProgramState& state) {
 }
 
 bool SaveSessionFile(ProgramState& state, const std::string& path, std::string* reason) {
-    return ReplaceFileContent(path, SessionText(state), reason);
+    const std::string text = SessionText(state);
+    // Never a file that Open Session refuses (the fields' limits keep a session far below it;
+    // the labels the program writes are not limited).
+    const ReadLimits limits = SessionFileLimits();
+    if (text.size() > limits.maxBytes) {
+        if (reason)
+            *reason = "the session would hold " + std::to_string(text.size()) +
+                      " bytes, more than a session file may (" + limits.sizeText + ")";
+        return false;
+    }
+    return ReplaceFileContent(path, text, reason);
 }
 
 std::optional<SessionFault> OpenSessionFile(ProgramState& state, const std::string& path) {

@@ -26,6 +26,15 @@ bool ReadInteger(const std::string& text, int& value) {
     return true;
 }
 
+// Characters of UTF-8 text: every byte but the continuation bytes (10xxxxxx). The window's
+// field counts UTF-16 units, never fewer, so what it takes is never refused here.
+std::size_t CharacterCount(const std::string& text) {
+    std::size_t count = 0;
+    for (unsigned char c : text)
+        if ((c & 0xC0) != 0x80) ++count;
+    return count;
+}
+
 std::string TrimText(const std::string& text) {
     std::size_t first = text.find_first_not_of(" \t");
     if (first == std::string::npos) return {};
@@ -46,6 +55,10 @@ std::string NamedControl::Key() const {
 std::string NamedControl::Check(const std::string& v) const {
     switch (kind) {
         case ControlKind::kTextBox:
+            if (maxLength && v.size() > maxLength && CharacterCount(v) > maxLength)
+                return "the field holds at most " + std::to_string(maxLength) +
+                       " characters (the text has " + std::to_string(CharacterCount(v)) + ")";
+            return {};
         case ControlKind::kLabel:
             return {};
         case ControlKind::kCheckBox:
@@ -225,6 +238,7 @@ NamedControl FormControls::Entry(const std::string& name, int index, ControlKind
 void FormControls::AddText(const std::string& name, int index, TextBox& box) {
     TextBox* b = &box;
     NamedControl c = Entry(name, index, ControlKind::kTextBox, true);
+    c.maxLength = b->maxLength;
     c.value = [b] { return b->Text(); };
     c.set = [b](const std::string& v) { b->SetText(v); };
     Add(std::move(c));

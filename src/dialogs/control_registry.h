@@ -57,6 +57,8 @@ struct NamedControl {
     // without its line means (the behaviour before the control existed). Without it such a
     // file is refused.
     std::optional<std::string> whenAbsent;
+    // A text box's longest value, in characters (TextBox::maxLength); 0 for no limit.
+    std::size_t maxLength = 0;
 
     std::function<std::string()> value;
     std::function<std::string()> caption;  // check boxes and option buttons; may be empty

@@ -42,6 +42,7 @@ FormImport::FormImport(MessageBox*& messages, FileDialog*& files)
              &CheckCut, &CheckFlip, &lblSign, &txtScanRate, &lblSummary, &cmdOK, &cmdCancel})
         c->Attach(this);
     txtFile.heading = "File";
+    txtFile.maxLength = 4096;  // the longest path Linux opens (PATH_MAX)
     // The path is chosen with Browse: a path typed into the window would be read at every
     // keystroke. Scripts set it whole.
     txtFile.SetEditable(false);

@@ -100,6 +100,8 @@ FormIns::FormIns(DialogContext& context) : FormModel("Instrument"), context_(con
     Init(txtCycles, "Cycles", "how often the vertices or the segments are run", "1");
     Init(txtSegments, "Segments",
          "ramp E1 E2; hold E t; ... (volts, seconds; empty: the vertices)", "");
+    // A list of potentials or segments, not one number: room for a few thousand of them.
+    txtVertices.maxLength = txtSegments.maxLength = 65536;
     Init(txtRest, "Rest (s)", "time at the first potential before the first point", "0");
     ComboSampling.Hide();
     txtSamplePart.Hide();

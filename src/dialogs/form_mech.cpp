@@ -19,6 +19,10 @@ FormMech::FormMech(DialogContext& context) : FormModel("Mechanism"), context_(co
     chem.Attach(this);
     chem2.Attach(this);
     Command1.Attach(this);
+    // A species name is a label of the plot, the reports and every message about the scheme.
+    for (int i = 1; i <= 6; ++i) charge(i).maxLength = kSpeciesNameLimit;
+    for (int i = 1; i <= 8; ++i) chem(i).maxLength = kSpeciesNameLimit;
+    for (int i = 1; i <= 12; ++i) chem2(i).maxLength = kSpeciesNameLimit;
 
     CheckDigital.SetCaption("Digital simulation");
     CheckDigital.SetValue(true);

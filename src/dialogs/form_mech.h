@@ -11,6 +11,9 @@
 
 namespace quelm {
 
+// The longest species name, in characters.
+inline constexpr std::size_t kSpeciesNameLimit = 64;
+
 class FormMech : public FormModel {
   public:
     explicit FormMech(DialogContext& context);

@@ -63,6 +63,9 @@ QLineEdit* FormView::AddText(TextBox& box, const QString& name) {
     auto* edit = new QLineEdit(this);
     edit->setObjectName(name);
     texts_.push_back({&box, edit});
+    // What the field takes is what a session of it can hold (scripts and sessions are
+    // refused beyond it).
+    edit->setMaxLength(static_cast<int>(box.maxLength));
     connect(edit, &QLineEdit::textEdited, this,
             [this, &box](const QString& text) { Event([&] { box.SetText(text.toStdString()); }); });
     AddSync([edit, &box] {

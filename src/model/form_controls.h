@@ -22,6 +22,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -70,8 +71,15 @@ class Control {
     std::string toolTip_;
 };
 
+// The longest text (in characters) a user may give a field: far above any number, and small
+// enough that every field at its longest still makes a session file that can be opened.
+inline constexpr std::size_t kFieldTextLimit = 1024;
+
 // A single-line text field. `heading` is the caption of the fixed label that stands by the
-// field in the dialog (empty when the field has none); it never changes.
+// field in the dialog (empty when the field has none); it never changes. `maxLength` is the
+// longest text the user may give it: the window's field takes no more, and a longer value
+// from a script, a session or Python is refused where it enters (NamedControl::Check); the
+// program's own writes are not limited.
 class TextBox : public Control {
   public:
     const std::string& Text() const { return text_; }
@@ -95,6 +103,7 @@ class TextBox : public Control {
     void SetKnownNumber() const { knownNumber_ = true; }
 
     std::string heading;
+    std::size_t maxLength = kFieldTextLimit;
 
   private:
     std::string text_;
