@@ -303,6 +303,79 @@ TEST(DataFiles, ManyUnevenPointsAreResampledToFitTheStore) {
         EXPECT_NEAR(m.y[k], 1e-6 * std::sin(30 * m.x[k]), 2e-9) << k;
 }
 
+// One broken point is refused with the file's line, in every layout (the lines of a Gamry
+// file's second table and of a PSTrace file's second scan included): a potential beyond all
+// the others (it would become the programme's start or vertex) and a potential or current
+// that is no measured value (the store would overflow to -Inf, and the export write it).
+TEST(DataFiles, AnOutlierOrAnOverflowingPointIsRefusedWithItsLine) {
+    // The fixtures' cycle, point j of 17: "E<sep>I" with `spoiled` in place of point `at`.
+    auto points = [](const std::string& prefix, char sep, int at, const std::string& spoiled) {
+        std::string text;
+        for (int j = 0; j < 17; ++j) {
+            const double e = j <= 8 ? 0.2 - 0.05 * j : -0.2 + 0.05 * (j - 8);
+            char row[64];
+            std::snprintf(row, sizeof row, "%.2f%c%.1e", e, sep, Current(j, 1.0));
+            text += prefix + (j == at ? spoiled : std::string(row)) + "\r\n";
+        }
+        return text;
+    };
+    const std::string csvHead = "E/V,I/A\r\n";
+    const std::string gamryHead = "EXPLAIN\r\nCURVE1\tTABLE\r\n\tVf\tIm\r\n\tV\tA\r\n";
+    const std::string gamry2 = "CURVE2\tTABLE\r\n\tVf\tIm\r\n\tV\tA\r\n";
+    // PSTrace: two scans side by side, the second one point shorter.
+    std::string pstrace =
+        "Date and time measurement:,2026-12-18\r\nScan 1,,Scan 2,\r\n"
+        "V,\xC2\xB5"
+        "A,V,\xC2\xB5"
+        "A\r\n";
+    {
+        const std::string a = points("", ',', -1, ""), b = points("", ',', 7, "9,-0.5");
+        std::size_t i = 0, k = 0;
+        for (int j = 0; j < 17; ++j) {
+            const std::size_t ai = a.find("\r\n", i), bk = b.find("\r\n", k);
+            pstrace += a.substr(i, ai - i) + "," + (j < 16 ? b.substr(k, bk - k) : ",") + "\r\n";
+            i = ai + 2;
+            k = bk + 2;
+        }
+    }
+    const struct {
+        const char* name;
+        std::string text;
+        std::size_t segment;
+        std::string says;
+    } cases[] = {
+        {"an outlier potential", csvHead + points("", ',', 5, "5,6.0e-07"), 0,
+         "line 7: the potential 5 V lies 4.8 V beyond all the other potentials of cycle 1, more "
+         "than ten times its usual step of .05 V: not a point of a potential programme"},
+        {"an outlier first potential", csvHead + points("", ',', 0, "-3,1.0e-07"), 0,
+         "line 2: the potential -3 V lies 2.8 V beyond"},
+        {"currents of +-1.7e308", csvHead + points("", ',', 4, "0.00,1.7e308"), 0,
+         "line 6, column I/A: 1.7E+308 A is no measured value (the import takes magnitudes up to "
+         "1e100)"},
+        {"a potential of 1e200", csvHead + points("", ',', 9, "1e200,1.0e-07"), 0,
+         "line 11, column E/V: 1E+200 V is no measured value"},
+        {"Gamry's second table",
+         gamryHead + points("\t", '\t', -1, "") + gamry2 + points("\t", '\t', 3, "7\t4.0e-07"), 1,
+         "line 28: the potential 7 V"},
+        {"PSTrace's second scan", pstrace, 1, "line 11: the potential 9 V"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DataTable t = ParseDataFile(c.text);
+        ASSERT_GT(t.segments.size(), c.segment);
+        try {
+            PrepareMeasuredCurve(t, {t.potentialColumn, t.currentColumn, c.segment, false}, 4000);
+            ADD_FAILURE() << "a curve was made";
+        } catch (const RunError& e) {
+            EXPECT_EQ(e.Description().rfind(c.says, 0), 0u) << e.Description();
+        }
+    }
+    // The good cycle of each layout makes its curve.
+    for (const std::string& text :
+         {csvHead + points("", ',', -1, ""), gamryHead + points("\t", '\t', -1, "")})
+        EXPECT_NO_THROW(PrepareMeasuredCurve(ParseDataFile(text), {0, 1, 0, false}, 4000));
+}
+
 TEST(DataFiles, EarlierImportsLeaveOutTheRestAndASweepPastTheStart) {
     // Rest at 0 V, then 0 -> 0.2 -> -0.2 -> 0: Quelm keeps 0 -> 0.2 -> 0.
     std::string text;

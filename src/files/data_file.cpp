@@ -394,7 +394,8 @@ bool ShorterThanAbove(const std::string& field, const std::string& above,
 // lost, never the file.
 void ReadRows(const std::vector<Line>& lines, const Layout& layout, std::size_t to,
               std::vector<DataColumn>& columns, bool lenient, const std::string& where = "",
-              std::vector<std::string>* notes = nullptr) {
+              std::vector<std::string>* notes = nullptr,
+              std::vector<std::size_t>* rowLines = nullptr) {
     const bool decimalComma = layout.sep != ',';
     const std::size_t n = columns.size();
     std::vector<ColumnCheck> checks(n);
@@ -469,6 +470,7 @@ void ReadRows(const std::vector<Line>& lines, const Layout& layout, std::size_t 
             }
             columns[k].values.push_back(value);
         }
+        if (rowLines) rowLines->push_back(line.number);
         aboveThat = std::move(above);
         above = std::move(fields);
     }
@@ -713,7 +715,7 @@ DataTable ReadDelimited(const std::vector<Line>& lines, std::string format, std:
         }
         break;
     }
-    ReadRows(lines, *layout, lines.size(), t.columns, false, "", &t.notes);
+    ReadRows(lines, *layout, lines.size(), t.columns, false, "", &t.notes, &t.rowLines);
     Scale(t.columns);
     GuessColumns(t, {}, {});
     FinishTable(t, lines, previewFrom);
@@ -796,7 +798,7 @@ DataTable ReadEcLab(const std::vector<Line>& lines) {
     t.columns = UnnamedColumns(names.size());
     NameColumns(t.columns, names);
     Layout layout{'\t', headerLines, names.size()};
-    ReadRows(lines, layout, lines.size(), t.columns, false, "", &t.notes);
+    ReadRows(lines, layout, lines.size(), t.columns, false, "", &t.notes, &t.rowLines);
     Scale(t.columns);
     GuessColumns(t, {"Ewe"}, {"I"});
     // dE/dt in the unit the next line gives.
@@ -909,8 +911,9 @@ DataTable ReadGamry(const std::vector<Line>& lines) {
         // Only the table the file ends in can have been cut.
         bool lastTable = true;
         for (std::size_t r = end; r < lines.size() && lastTable; ++r) lastTable = Blank(lines[r].text);
+        std::vector<std::size_t> blockLines;
         ReadRows(rows, Layout{'\t', 0, tableNames.size()}, rows.size(), block, false,
-                 " (table " + f[0] + ")", lastTable ? &t.notes : nullptr);
+                 " (table " + f[0] + ")", lastTable ? &t.notes : nullptr, &blockLines);
         if (t.columns.empty()) {
             t.columns = block;
             names = tableNames;
@@ -921,6 +924,7 @@ DataTable ReadGamry(const std::vector<Line>& lines) {
                            " has other columns than the first table");
         }
         const std::size_t first = t.columns[0].values.size();
+        t.rowLines.insert(t.rowLines.end(), blockLines.begin(), blockLines.end());
         for (std::size_t k = 0; k < block.size(); ++k) {
             t.columns[k].text = t.columns[k].text && block[k].text;
             t.columns[k].values.insert(t.columns[k].values.end(), block[k].values.begin(),
@@ -969,7 +973,9 @@ DataTable ReadPsTrace(const std::vector<Line>& lines, std::size_t unitLine) {
     std::vector<DataColumn> block = UnnamedColumns(units.size());
     NameColumns(block, units);
     std::vector<std::string> notes;
-    ReadRows(lines, Layout{sep, unitLine + 1, units.size()}, lines.size(), block, true, "", &notes);
+    std::vector<std::size_t> blockLines;
+    ReadRows(lines, Layout{sep, unitLine + 1, units.size()}, lines.size(), block, true, "", &notes,
+             &blockLines);
     DataTable t;
     t.notes = std::move(notes);
     t.format = "PalmSens PSTrace CSV";
@@ -991,6 +997,7 @@ DataTable ReadPsTrace(const std::vector<Line>& lines, std::size_t unitLine) {
             if (std::isnan(block[p].values[r]) && std::isnan(block[p + 1].values[r])) continue;
             t.columns[0].values.push_back(block[p].values[r]);
             t.columns[1].values.push_back(block[p + 1].values[r]);
+            t.rowLines.push_back(blockLines[r]);
         }
         std::string title = p < titles.size() ? titles[p] : "";
         if (title.empty()) title = "scan " + std::to_string(p / 2 + 1);

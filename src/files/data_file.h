@@ -88,6 +88,9 @@ struct DataTable {
     std::string format;  // "CH Instruments text", "EC-Lab text (.mpt)", ...
     std::vector<DataColumn> columns;
     std::size_t rows = 0;
+    // The file's line of each row, for messages about a point; empty where the reader has no
+    // lines to name.
+    std::vector<std::size_t> rowLines;
     std::vector<DataSegment> segments;  // at least one, covering the rows in order
     // The columns a user most likely wants (indices into columns; -1 when there is none).
     int potentialColumn = -1;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "files/data_sanity.h"
 #include "model/number_text.h"
 #include "model/programme.h"
 #include "model/run_error.h"
@@ -70,6 +71,7 @@ PreparedCurve PrepareScanModeCycle(const DataTable& table, const CurveChoice& ch
                                ? &table.columns[static_cast<std::size_t>(table.timeColumn)]
                                : nullptr;
 
+    CheckMeasuredPoints(table, ec, ic, seg);
     const double sign = (table.anodicPositive ? -1.0 : 1.0) * (choice.flipSign ? -1.0 : 1.0);
     std::vector<double> e, i, t;
     for (std::size_t r = seg.first; r < seg.first + seg.count && r < table.rows; ++r) {
@@ -245,6 +247,7 @@ ChosenRows RowsOf(const DataTable& table, const CurveChoice& choice) {
     for (std::size_t s = 0; s < table.segments.size(); ++s) {
         if (!choice.allCycles && s != choice.segment) continue;
         const DataSegment& seg = table.segments[s];
+        CheckMeasuredPoints(table, ec, ic, seg);
         std::size_t end = seg.first + seg.count;
         // One cycle alone ends before the row the next one starts with.
         if (!choice.allCycles && s + 1 < table.segments.size())
