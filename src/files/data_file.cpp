@@ -395,7 +395,7 @@ bool ShorterThanAbove(const std::string& field, const std::string& above,
 void ReadRows(const std::vector<Line>& lines, const Layout& layout, std::size_t to,
               std::vector<DataColumn>& columns, bool lenient, const std::string& where = "",
               std::vector<std::string>* notes = nullptr,
-              std::vector<std::size_t>* rowLines = nullptr) {
+              std::vector<std::uint32_t>* rowLines = nullptr) {
     const bool decimalComma = layout.sep != ',';
     const std::size_t n = columns.size();
     std::vector<ColumnCheck> checks(n);
@@ -470,7 +470,7 @@ void ReadRows(const std::vector<Line>& lines, const Layout& layout, std::size_t 
             }
             columns[k].values.push_back(value);
         }
-        if (rowLines) rowLines->push_back(line.number);
+        if (rowLines) rowLines->push_back(static_cast<std::uint32_t>(line.number));
         aboveThat = std::move(above);
         above = std::move(fields);
     }
@@ -911,7 +911,7 @@ DataTable ReadGamry(const std::vector<Line>& lines) {
         // Only the table the file ends in can have been cut.
         bool lastTable = true;
         for (std::size_t r = end; r < lines.size() && lastTable; ++r) lastTable = Blank(lines[r].text);
-        std::vector<std::size_t> blockLines;
+        std::vector<std::uint32_t> blockLines;
         ReadRows(rows, Layout{'\t', 0, tableNames.size()}, rows.size(), block, false,
                  " (table " + f[0] + ")", lastTable ? &t.notes : nullptr, &blockLines);
         if (t.columns.empty()) {
@@ -973,7 +973,7 @@ DataTable ReadPsTrace(const std::vector<Line>& lines, std::size_t unitLine) {
     std::vector<DataColumn> block = UnnamedColumns(units.size());
     NameColumns(block, units);
     std::vector<std::string> notes;
-    std::vector<std::size_t> blockLines;
+    std::vector<std::uint32_t> blockLines;
     ReadRows(lines, Layout{sep, unitLine + 1, units.size()}, lines.size(), block, true, "", &notes,
              &blockLines);
     DataTable t;

@@ -28,6 +28,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -89,8 +90,8 @@ struct DataTable {
     std::vector<DataColumn> columns;
     std::size_t rows = 0;
     // The file's line of each row, for messages about a point; empty where the reader has no
-    // lines to name.
-    std::vector<std::size_t> rowLines;
+    // lines to name. Four bytes a row: a data file holds at most 4194304 lines.
+    std::vector<std::uint32_t> rowLines;
     std::vector<DataSegment> segments;  // at least one, covering the rows in order
     // The columns a user most likely wants (indices into columns; -1 when there is none).
     int potentialColumn = -1;
