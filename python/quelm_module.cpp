@@ -109,7 +109,7 @@ class PythonProgress final : public Progress {
         poll_ = pollSignals;
         lastPoll_ = std::chrono::steady_clock::now();
     }
-    void Report(const std::string&, double, double, const std::string&) override {}
+    void Report(const ProgressReport&) override {}
     bool StopRequested() const override {
         if (stop_.load(std::memory_order_relaxed)) return true;
         if (!poll_ || std::this_thread::get_id() != caller_) return false;

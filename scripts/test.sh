@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the normal build (with the Qt tests under the offscreen
 # platform), the Debian package installed into a scratch folder, a second build of the core
-# under AddressSanitizer and UBSan, the fit and digital tests under ThreadSanitizer, the fuzz
-# targets for a short run; last, the formatting of the lines changed since scripts/format-base.
+# under AddressSanitizer and UBSan, the threaded tests (fit, digital, the desktop's worker)
+# under ThreadSanitizer, the fuzz targets for a short run; last, the formatting of the lines
+# changed since scripts/format-base.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -21,11 +22,14 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUELM_SANITIZE=ON -DQUELM_GU
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan --output-on-failure -j "$jobs"
-# The fit and digital tests under ThreadSanitizer (the fit's worker pool and parallel Jacobian,
-# stopped threaded runs, simulations in several threads at once): a report fails the test.
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELM_TSAN=ON -DQUELM_GUI=OFF \
+# The threaded tests under ThreadSanitizer: the fit and digital tests (the fit's worker pool
+# and parallel Jacobian, stopped threaded runs, simulations in several threads at once) and the
+# desktop's worker runs (their hand-off to the window's thread, progress, Stop, message boxes,
+# failures, a fit), on the offscreen platform. A report fails the test.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELM_TSAN=ON -DQUELM_GUI=ON \
       -DQUELM_BENCH=OFF >/dev/null
-cmake --build build-tsan -j "$jobs" --target quelm_thread_tests
+cmake --build build-tsan -j "$jobs" --target quelm_thread_tests gui_behaviour_test \
+      gui_simulate_test
 tsan_ctest() {
     TSAN_OPTIONS=halt_on_error=1 "$@" ctest --test-dir build-tsan --output-on-failure -j "$jobs"
 }

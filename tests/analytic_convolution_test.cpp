@@ -383,7 +383,7 @@ namespace quelm {
 namespace {
 
 struct StopAtOnce : Progress {
-    void Report(const std::string&, double, double, const std::string&) override {}
+    void Report(const ProgressReport&) override {}
     bool StopRequested() const override { return true; }
 };
 

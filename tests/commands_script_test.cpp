@@ -52,14 +52,14 @@ struct Program {
     bool waitingDuringSimulation = false;
 
     SimulationBy simulation{
-        s, [this] {
+        s, [this](SimulationRun& run) {
             waitingDuringSimulation = cursor.waiting;
-            CurveStore& store = *s.store;
-            SelectCurveSlot(store, s.params.FitMode, s.formOption.overlap.Value());
+            CurveStore& store = run.store;
+            SelectCurveSlot(store, run.params.FitMode, s.formOption.overlap.Value());
             store.NP = 121;
             store.FirstPoint = 1;
             store.LastPoint = 121;
-            const int total = s.tables.NCharge + 1;
+            const int total = run.tables.NCharge + 1;
             for (int i = 1; i <= 121; ++i) {
                 store.X(i) = 0.3 - 0.005 * (i - 1);
                 store.W(i, total) = height * std::exp(-std::pow((store.X(i) - 0.1) / 0.05, 2));

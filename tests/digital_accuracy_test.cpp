@@ -372,9 +372,9 @@ TEST(DigitalAccuracy, AStopEndsTheRunBetweenPoints) {
         int reports = 0;
         double last = 0.0;
         int stopAfter = 1 << 30;
-        void Report(const std::string&, double done, double, const std::string&) override {
+        void Report(const ProgressReport& report) override {
             ++reports;
-            last = done;
+            last = report.done;
         }
         bool StopRequested() const override { return reports >= stopAfter; }
     };

@@ -66,7 +66,7 @@ using namespace digital_setup;
 // Arms the counter at the engine's first poll, which comes after the run's set-up.
 class ArmingProgress : public Progress {
   public:
-    void Report(const std::string&, double, double, const std::string&) override {}
+    void Report(const ProgressReport&) override {}
     bool StopRequested() const override {
         tArmed = true;
         return false;

@@ -309,7 +309,7 @@ TEST(DiscDigital, OhmicDropShiftsTheSteadyWaveByRuTimesTheCurrent) {
 class CountingProgress : public Progress {
   public:
     explicit CountingProgress(int stopAfter) : stopAfter_(stopAfter) {}
-    void Report(const std::string&, double, double, const std::string&) override { ++reports; }
+    void Report(const ProgressReport&) override { ++reports; }
     bool StopRequested() const override { return ++polls_ > stopAfter_; }
     int reports = 0;
 

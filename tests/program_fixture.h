@@ -29,23 +29,25 @@ struct TestProgram {
 };
 
 // The Simulate command's simulation is `run` while this lives: a stand-in for the engine, or a
-// watch on the command's frame.
+// watch on the command's frame. It gets the run's records (the program state's copy) to write.
 class SimulationBy final : public CurveSimulator {
   public:
-    SimulationBy(ProgramState& state, std::function<void()> run)
+    SimulationBy(ProgramState& state, std::function<void(SimulationRun&)> run)
         : state_(state), previous_(&state.Simulator()), run_(std::move(run)) {
         state.SetSimulator(this);
     }
+    SimulationBy(ProgramState& state, std::function<void()> run)
+        : SimulationBy(state, [watch = std::move(run)](SimulationRun&) { watch(); }) {}
     ~SimulationBy() override { state_.SetSimulator(previous_); }
     SimulationBy(const SimulationBy&) = delete;
     SimulationBy& operator=(const SimulationBy&) = delete;
 
-    void Simulate(ProgramState&) override { run_(); }
+    void Simulate(SimulationRun& run) override { run_(run); }
 
   private:
     ProgramState& state_;
     CurveSimulator* previous_;
-    std::function<void()> run_;
+    std::function<void(SimulationRun&)> run_;
 };
 
 // Counts the plots, exits and manual openings while it lives. A plot is only counted (nothing

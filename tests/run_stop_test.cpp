@@ -6,6 +6,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,27 +20,23 @@ namespace {
 
 using namespace fit_program;
 
-// Asks to stop once it has heard `after` reports of `what`; keeps every report of it.
+// Asks to stop once it has heard `after` reports in `unit` (none: never); keeps every report
+// of it.
 class StopAfter : public Progress {
   public:
-    StopAfter(std::string what, int after) : what_(std::move(what)), after_(after) {}
-    void Report(const std::string& what, double done, double total,
-                const std::string& detail) override {
+    StopAfter(std::optional<ProgressUnit> unit, int after) : unit_(unit), after_(after) {}
+    void Report(const ProgressReport& report) override {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (what != what_) return;
-        reports.push_back({done, total, detail});
+        if (report.unit != unit_) return;
+        reports.push_back(report);
         ++heard_;
     }
     bool StopRequested() const override { return heard_.load() >= after_; }
 
-    struct Heard {
-        double done, total;
-        std::string detail;
-    };
-    std::vector<Heard> reports;
+    std::vector<ProgressReport> reports;
 
   private:
-    std::string what_;
+    std::optional<ProgressUnit> unit_;
     int after_;
     std::atomic<int> heard_{0};
     std::mutex mutex_;
@@ -55,7 +52,7 @@ struct Program {
 
 void ExpectStoppedSimulationLeavesTheStore(bool fixedGrid) {
     SCOPED_TRACE(fixedGrid ? "fixed grid" : "accurate engine");
-    StopAfter stop("Simulate", 40);
+    StopAfter stop(ProgressUnit::kPoints, 40);
     Program p(&stop);
     ProgramState& s = p.state;
     ConfigureCyclic(s, 200, true);
@@ -63,7 +60,7 @@ void ExpectStoppedSimulationLeavesTheStore(bool fixedGrid) {
     s.formOption.overlap.SetValue(true);
     s.formOption.ApplyOptions();
     // Two curves before the stopped run; the reports of these runs reach the stop count.
-    StopAfter never("none", 1);
+    StopAfter never(std::nullopt, 1);
     s.platform.progress = &never;
     s.RunCommand("mnuSimulate");
     s.formExpr.Eze(1).SetText("0.05");
@@ -97,8 +94,8 @@ void ExpectStoppedSimulationLeavesTheStore(bool fixedGrid) {
         if (k > 0) {
             EXPECT_GE(stop.reports[k].done, stop.reports[k - 1].done);
         }
-        EXPECT_LT(stop.reports[k].done, 200.0);
-        EXPECT_EQ(stop.reports[k].total, 200.0);
+        EXPECT_LT(stop.reports[k].done, 200);
+        EXPECT_EQ(stop.reports[k].total, 200);
     }
 
     // The next run, not stopped, clears the note and adds its curve.
@@ -116,11 +113,11 @@ TEST(StoppedRun, SimulationLeavesTheStoreAsBeforeAndReportsItsPoints) {
 // A stopped run of a longer programme (more points than the store holds) puts back the
 // curves' points, counters and records; the rows beyond them hold no curve.
 TEST(StoppedRun, LongerSimulationLeavesTheCurvesAsBefore) {
-    StopAfter stop("Simulate", 40);
+    StopAfter stop(ProgressUnit::kPoints, 40);
     Program p(&stop);
     ProgramState& s = p.state;
     ConfigureCyclic(s, 200, true);
-    StopAfter never("none", 1);
+    StopAfter never(std::nullopt, 1);
     s.platform.progress = &never;
     s.RunCommand("mnuSimulate");
     const auto before = std::make_unique<CurveStore>(*s.store);
@@ -169,7 +166,7 @@ TEST(StoppedRun, AutoFitStoppedAfterAnIterationKeepsThatPointAndItsCurve) {
         ASSERT_GT(whole->IterCount, 2);
     }
 
-    StopAfter stop("Auto Fit", 2);
+    StopAfter stop(ProgressUnit::kIterations, 2);
     Program p(&stop);
     ProgramState& s = p.state;
     ConfigureCyclic(s, 200, false);
@@ -190,8 +187,8 @@ TEST(StoppedRun, AutoFitStoppedAfterAnIterationKeepsThatPointAndItsCurve) {
     EXPECT_EQ(squares[0], wholeSquares[0]);
     EXPECT_EQ(squares[1], wholeSquares[1]);
     ASSERT_EQ(stop.reports.size(), 2u);
-    EXPECT_EQ(stop.reports[1].done, 2.0);
-    EXPECT_EQ(stop.reports[1].detail.rfind("Least square = ", 0), 0u);
+    EXPECT_EQ(stop.reports[1].done, 2);
+    EXPECT_TRUE(stop.reports[1].leastSquare.has_value());
 
     // The captions and the fitted curve are those of the point kept.
     const int codes[] = {1, 7, 13};
@@ -217,7 +214,7 @@ TEST(StoppedRun, AutoFitStoppedAfterAnIterationKeepsThatPointAndItsCurve) {
 bool DigitalFitFromTheStart(Program& p, Progress& progress, FitRun& run, int threads) {
     ProgramState& s = p.state;
     ConfigureCyclic(s, 120, true);
-    StopAfter never("none", 1);
+    StopAfter never(std::nullopt, 1);
     s.platform.progress = &never;
     SimulateMeasured(s);
     EnterWave(s, kStart);
@@ -230,7 +227,7 @@ bool DigitalFitFromTheStart(Program& p, Progress& progress, FitRun& run, int thr
 TEST(StoppedRun, DigitalFitStoppedWithinItsFirstIterationKeepsTheStart) {
     // 120 points a simulation; only the calling thread reports (the parallel copies only
     // listen): the first 120 reports are the start point, the stop comes inside the Jacobian.
-    StopAfter stop("Simulate", 120 + 60);
+    StopAfter stop(ProgressUnit::kPoints, 120 + 60);
     Program p(&stop);
     ProgramState& s = p.state;
     auto run = std::make_unique<FitRun>();
@@ -248,7 +245,7 @@ TEST(StoppedRun, DigitalFitStoppedWithinItsFirstIterationKeepsTheStart) {
 TEST(StoppedRun, DigitalFitStoppedWhileItsUncertaintiesAreTakenKeepsTheFittedPoint) {
     // The whole fit once, its simulations' reports counted (one thread: every report is the
     // calling thread's, in order). Its last simulations are the Jacobian at the optimum.
-    StopAfter counting("Simulate", 1 << 30);
+    StopAfter counting(ProgressUnit::kPoints, 1 << 30);
     Program whole(&counting);
     auto wholeRun = std::make_unique<FitRun>();
     ASSERT_TRUE(DigitalFitFromTheStart(whole, counting, *wholeRun, 1));
@@ -256,7 +253,7 @@ TEST(StoppedRun, DigitalFitStoppedWhileItsUncertaintiesAreTakenKeepsTheFittedPoi
     const int reports = static_cast<int>(counting.reports.size());
 
     // Stopped one and a quarter simulations before the end: inside that Jacobian.
-    StopAfter stop("Simulate", reports - 150);
+    StopAfter stop(ProgressUnit::kPoints, reports - 150);
     Program p(&stop);
     auto run = std::make_unique<FitRun>();
     ASSERT_TRUE(DigitalFitFromTheStart(p, stop, *run, 1));

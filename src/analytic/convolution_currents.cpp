@@ -50,22 +50,21 @@ SpeciesKernel KernelFor(const ParameterSet& p, ElectrodeId electrode, double D, 
     k.D = D;
     k.decay = decay;
     k.radius = p.Radius;
-    switch (electrode) {
-        case ElectrodeId::kPlanar:
+    switch (GeometryOf(electrode).form) {
+        case DiffusionForm::kPlanar:
             k.field = DiffusionField::kPlanar;
             break;
-        case ElectrodeId::kMicrodisc:
+        case DiffusionForm::kMicrodisc:
             k.field = DiffusionField::kMicrodisc;
             break;
-        case ElectrodeId::kCylinder:
-        case ElectrodeId::kHemicylinder:
+        case DiffusionForm::kCylindrical:
             k.field = DiffusionField::kCylindrical;
             break;
-        case ElectrodeId::kThinFilm:
+        case DiffusionForm::kThinLayer:
             k.field = DiffusionField::kThinLayer;
             k.length = p.Length;
             break;
-        default:  // sphere and hemisphere
+        default:  // sphere and hemisphere (only the convolved electrodes come here)
             k.field = DiffusionField::kSpherical;
             break;
     }
@@ -139,8 +138,9 @@ bool ConvolutionHandles(const ParameterSet& p, int caseCode) {
         case TechniqueId::kNormalPulse:
             // The sphere's step current has its closed form; the disc, the cylinders and the
             // closed layer have none, and neither has a step through an ohmic drop.
-            return electrode == ElectrodeId::kMicrodisc || electrode == ElectrodeId::kCylinder ||
-                   electrode == ElectrodeId::kHemicylinder || electrode == ElectrodeId::kThinFilm ||
+            return GeometryOf(electrode).form == DiffusionForm::kMicrodisc ||
+                   GeometryOf(electrode).form == DiffusionForm::kCylindrical ||
+                   GeometryOf(electrode).form == DiffusionForm::kThinLayer ||
                    p.Mechanism == MechanismId::kCatalytic || p.Ru > 0.0;
         default:
             return false;

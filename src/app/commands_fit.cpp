@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "app/long_run.h"
 #include "app/program_state.h"
 #include "fit/global_fit.h"
 #include "fit/programme_match.h"
@@ -49,6 +50,8 @@ std::string UtcNow() {
 }
 
 // The experiment and provenance of a fit of the given measured columns of the store.
+}  // namespace
+
 FitContext ContextOf(const ProgramState& s, const std::vector<int>& columns) {
     const ParameterSet& p = s.params;
     FitContext c;
@@ -110,26 +113,13 @@ FitContext ContextOf(const ProgramState& s, const std::vector<int>& columns) {
     return c;
 }
 
-}  // namespace
 
 FitEnvironment FitEnvironmentOf(ProgramState& state, int threads, Progress* progress) {
     ProgramState* s = &state;
     FitEnvironment env(FitRecords{s->params, s->tables, *s->store, s->Limits()}, s->resultText,
                        *s->platform.messages, *s->platform.clock, *s->platform.cursor);
     env.chemicalsOK = [s] { return s->ConfirmForRun(); };
-    env.readFitSlots = [s] {
-        FitSlots slots;
-        static_assert(kFitCodes == kFitSlots);
-        for (int code = 1; code <= kFitCodes; ++code) {
-            const CheckBox& box = s->formExpr.CheckFitted(code);
-            slots[code].visible = box.Visible();
-            slots[code].ticked = box.Value();
-            slots[code].minText = s->formExpr.TextCmin(code).Text();
-            slots[code].maxText = s->formExpr.TextCmax(code).Text();
-            slots[code].caption = box.Caption();
-        }
-        return slots;
-    };
+    env.readFitSlots = [s] { return FitSlotsOf(*s); };
     env.setFitCaption = [s](int code, const std::string& caption) {
         s->formExpr.CheckFitted(code).SetCaption(caption);
     };
@@ -149,21 +139,37 @@ FitEnvironment FitEnvironmentOf(ProgramState& state, int threads, Progress* prog
         if (!s->formExpr.CheckMultiStart.Value()) return std::nullopt;
         return s->formExpr.TextStarts.Text();
     };
-    env.initialStateRule = [s] {
-        InitialStateRule rule;
-        const FormExpr& e = s->formExpr;
-        rule.preEquilibration = e.CheckPreEqu.Value();
-        rule.preconcentration = s->formIns.CheckPreCon.Value();
-        for (int sp = 1; sp <= kMaxSpecies; ++sp) rule.analytical[sp] = ReadNumber(e.C(sp).Text());
-        for (int j = 1; j <= kMaxChem2; ++j)
-            rule.fourSpecies[j] = !s->formMech.chem2(4 * j).Text().empty();
-        rule.ePre = ReadNumber(s->formIns.txtEPre.Text());
-        rule.rStir = ReadNumber(s->formIns.txtRStir.Text());
-        rule.pConst = ReadNumber(s->formIns.txtPconst.Text());
-        rule.tPre = ReadNumber(s->formIns.txtTPre.Text());
-        return rule;
-    };
+    env.initialStateRule = [s] { return InitialStateRuleOf(*s); };
     return env;
+}
+
+FitSlots FitSlotsOf(const ProgramState& state) {
+    FitSlots slots;
+    static_assert(kFitCodes == kFitSlots);
+    for (int code = 1; code <= kFitCodes; ++code) {
+        const CheckBox& box = state.formExpr.CheckFitted(code);
+        slots[code].visible = box.Visible();
+        slots[code].ticked = box.Value();
+        slots[code].minText = state.formExpr.TextCmin(code).Text();
+        slots[code].maxText = state.formExpr.TextCmax(code).Text();
+        slots[code].caption = box.Caption();
+    }
+    return slots;
+}
+
+InitialStateRule InitialStateRuleOf(const ProgramState& state) {
+    InitialStateRule rule;
+    const FormExpr& e = state.formExpr;
+    rule.preEquilibration = e.CheckPreEqu.Value();
+    rule.preconcentration = state.formIns.CheckPreCon.Value();
+    for (int sp = 1; sp <= kMaxSpecies; ++sp) rule.analytical[sp] = ReadNumber(e.C(sp).Text());
+    for (int j = 1; j <= kMaxChem2; ++j)
+        rule.fourSpecies[j] = !state.formMech.chem2(4 * j).Text().empty();
+    rule.ePre = ReadNumber(state.formIns.txtEPre.Text());
+    rule.rStir = ReadNumber(state.formIns.txtRStir.Text());
+    rule.pConst = ReadNumber(state.formIns.txtPconst.Text());
+    rule.tPre = ReadNumber(state.formIns.txtTPre.Text());
+    return rule;
 }
 
 bool ApplyFittedValues(ProgramState& state, const FitRun& run) {
@@ -236,16 +242,23 @@ std::optional<ReportFit> ReportFitOf(const FitRun* run) {
 }
 
 bool GlobalFitOfMeasuredCurves(ProgramState& state, FitRun& run, int threads, Progress* progress) {
-    CurveStore& store = *state.store;
-    MessageBox& messages = *state.platform.messages;
     std::vector<int> columns;
-    for (int c = 1; c <= store.CurveCount; ++c)
-        if (store.Origin(c) == CurveOrigin::kImported) columns.push_back(c);
+    for (int c = 1; c <= state.store->CurveCount; ++c)
+        if (state.store->Origin(c) == CurveOrigin::kImported) columns.push_back(c);
     if (columns.empty()) {
-        messages.Show("Error: No measured curve! Import the curves to fit first.");
+        state.platform.messages->Show("Error: No measured curve! Import the curves to fit first.");
         return false;
     }
     if (!state.ConfirmForRun()) return false;
+    FitEnvironment env = FitEnvironmentOf(state, threads, progress);
+    env.describe = [s = &state, columns] { return ContextOf(*s, columns); };
+    return GlobalFitOfColumns(env, run, columns);
+}
+
+bool GlobalFitOfColumns(FitEnvironment& env, FitRun& run, const std::vector<int>& columns) {
+    CurveStore& store = env.records.store;
+    MessageBox& messages = env.messages;
+    const ParameterSet& params = env.records.params;
 
     // Each curve with its own experiment; what its file did not say comes from the dialogs.
     std::vector<MeasuredCurve> curves;
@@ -254,7 +267,7 @@ bool GlobalFitOfMeasuredCurves(ProgramState& state, FitRun& run, int threads, Pr
         const int c = columns[j];
         const CurveInfo& info = store.Info(c);
         MeasuredCurve curve{info.Experiment, {}};
-        ParameterSet programme = state.params;
+        ParameterSet programme = params;
         ApplyExperiment(programme, curve.experiment);
         if (auto mismatch = ProgrammeMismatch(programme, store, c)) {
             messages.Show("Fit Error: the simulated programme does not match the measured curve " +
@@ -273,17 +286,16 @@ bool GlobalFitOfMeasuredCurves(ProgramState& state, FitRun& run, int threads, Pr
 
     // The simulations of the fit write the store: the measured curves are put back after it.
     auto before = std::make_unique<CurveStore>(store);
-    const PlotLimits limitsBefore = state.Limits();
+    const PlotLimits limitsBefore = env.records.limits;
     std::vector<std::vector<double>> fitted;
-    FitEnvironment env = FitEnvironmentOf(state, threads, progress);
-    env.describe = [s = &state, columns] { return ContextOf(*s, columns); };
     const auto replot = env.plotCurves;
     env.plotCurves = [] {};
     const bool ran = GlobalFitCommand(env, run, curves, &fitted);
+    env.plotCurves = replot;
     store = *before;
-    state.Limits() = limitsBefore;
+    env.records.limits = limitsBefore;
     if (!ran) return false;
-    for (const std::string& note : notes) state.resultText.PrintResults({PrintItem::Text(note)});
+    for (const std::string& note : notes) env.results.PrintResults({PrintItem::Text(note)});
 
     // The measured curves first, as curves 1..k; each one's fitted curve after them, as far
     // as the store's columns go; the residual of every curve.
@@ -313,7 +325,7 @@ bool GlobalFitOfMeasuredCurves(ProgramState& state, FitRun& run, int threads, Pr
             store.Y(static_cast<int>(i) + 1, column) = fitted[j][i];
         store.Origin(column) = CurveOrigin::kSimulated;
         CurveInfo info = store.Info(static_cast<int>(j) + 1);
-        ParameterSet programme = state.params;
+        ParameterSet programme = env.records.params;
         ApplyExperiment(programme, info.Experiment);
         info.Name = "fitted";
         info.Experiment.Technique = programme.Technique;
@@ -322,7 +334,7 @@ bool GlobalFitOfMeasuredCurves(ProgramState& state, FitRun& run, int threads, Pr
         store.CurveCount = store.StoredCurveCount = store.CurrentCurve = column;
     }
     if (!dropped.empty())
-        state.resultText.PrintResults({PrintItem::Text(
+        env.results.PrintResults({PrintItem::Text(
             "The plot holds " + std::to_string(kMaxCurves) + " curves: the fitted curves of " +
             "measured curves " + dropped + " are not kept, their residuals are.")});
     if (replot) replot();
@@ -331,24 +343,14 @@ bool GlobalFitOfMeasuredCurves(ProgramState& state, FitRun& run, int threads, Pr
 
 void RegisterFitCommands(ProgramState& state) {
     ProgramState* s = &state;
-    auto run = std::make_shared<FitRun>();
-    s->lastFit = run;
-    // The fit and separation commands, each on a fresh environment of the program state.
-    using FitCommand = void (*)(FitEnvironment&, FitRun&);
-    const std::pair<const char*, FitCommand> fitCommands[] = {
-        {"mnuManualFit", [](FitEnvironment& env, FitRun&) { ManualFitCommand(env); }},
-        {"mnuAutoFit", [](FitEnvironment& env, FitRun& r) { AutoFitCommand(env, r); }},
-        {"mnuManualSeparate", [](FitEnvironment& env, FitRun&) { ManualSeparateCommand(env); }},
-        {"mnuAutoSeparate", [](FitEnvironment& env, FitRun& r) { AutoSeparateCommand(env, r); }},
-    };
-    for (const auto& [item, fitCommand] : fitCommands) {
-        s->RegisterCommand(item, [s, run, command = fitCommand] {
-            FitEnvironment env = FitEnvironmentOf(*s);
-            command(env, *run);
-        });
+    s->lastFit = std::make_shared<FitRun>();
+    // The fits and separations as long runs (app/long_run.h) on copies of the records.
+    for (const char* item :
+         {"mnuManualFit", "mnuAutoFit", "mnuManualSeparate", "mnuAutoSeparate", "mnuGlobalFit"}) {
+        const RunKind kind = *LongRunOf(item);
+        s->RegisterCommand(item, [s, kind] { s->RunLong(kind); });
     }
-    s->RegisterCommand("mnuGlobalFit", [s, run] { GlobalFitOfMeasuredCurves(*s, *run); });
-    s->RegisterCommand("mnuApplyFit", [s, run] { ApplyFittedValues(*s, *run); });
+    s->RegisterCommand("mnuApplyFit", [s] { ApplyFittedValues(*s, *s->lastFit); });
 }
 
 }  // namespace quelm

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "files/report.h"
 #include "fit/fit_commands.h"
@@ -14,6 +15,14 @@ class ProgramState;
 // dialog's fit slots and step rule, the plot options and the platform. threads 0 uses every
 // core; progress (null: the platform's) is told of each iteration and may stop the fit.
 FitEnvironment FitEnvironmentOf(ProgramState& state, int threads = 0, Progress* progress = nullptr);
+
+// What the fit reads of the Chemicals dialog: its fit slots (tick, bounds, caption) and the
+// switches of the initial state.
+FitSlots FitSlotsOf(const ProgramState& state);
+InitialStateRule InitialStateRuleOf(const ProgramState& state);
+// What the report says of the experiment and of the data's provenance, for the fit of the
+// store's columns `columns`.
+FitContext ContextOf(const ProgramState& state, const std::vector<int>& columns);
 
 // "Appl&y Fitted Values": the fitted values of the last completed Auto Fit into the entry
 // fields they came from (the Chemicals dialog, Ru and Cd of the Instrument dialog), so the
@@ -34,6 +43,9 @@ std::optional<ReportFit> ReportFitOf(const FitRun* run);
 // the plot. False when nothing ran (no measured curve, a rejected dialog, a mismatch).
 bool GlobalFitOfMeasuredCurves(ProgramState& state, FitRun& run, int threads = 0,
                                Progress* progress = nullptr);
+// The same after the measured curves were found (their columns) and the dialogs confirmed, on
+// the records and services of `env`.
+bool GlobalFitOfColumns(FitEnvironment& env, FitRun& run, const std::vector<int>& columns);
 
 // Registers mnuManualFit, mnuAutoFit, mnuManualSeparate, mnuAutoSeparate, mnuGlobalFit and
 // mnuApplyFit. The values of the last automatic or global fit live with the registered

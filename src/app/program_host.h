@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "analytic/simulate_curve.h"
+
 namespace quelm {
 
 class ProgramState;
@@ -41,15 +43,26 @@ class ProgramHost {
     }
 };
 
+// What the simulation of the Simulate command works on: the program's records, lent to the run
+// once the dialogs were confirmed (nothing else touches them until the run's result is
+// applied), and the services it may use from the thread it runs on.
+struct SimulationRun {
+    const ParameterSet& params;
+    const MechanismTables& tables;
+    CurveStore& store;
+    PlotLimits& limits;
+    SimulationServices services;  // messages, Overlap, progress, digital engine, output quantity
+};
+
 // The simulation of the Simulate command, run once the dialogs are confirmed and before the
-// redraw; a RunStopped or any failure it raises leaves the store and the limits as they
-// were (ProgramState::Simulate). A test replaces it to watch the command's frame or to run a
+// redraw; a RunStopped or any failure it raises leaves the program's store and limits as
+// they were (app/long_run.h). A test replaces it to watch the command's frame or to run a
 // simulation of its own.
 class CurveSimulator {
   public:
     virtual ~CurveSimulator() = default;
-    // The default: state.SimulateProgramCurve with the platform's message box.
-    virtual void Simulate(ProgramState& state);
+    // The default: SimulateCurve on the run's records with its services.
+    virtual void Simulate(SimulationRun& run);
 };
 
 }  // namespace quelm

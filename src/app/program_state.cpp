@@ -26,8 +26,8 @@ void ProgramHost::PlotCurves(ProgramState& state) {
     state.DrawPlotOn(*state.platform.plot);
 }
 
-void CurveSimulator::Simulate(ProgramState& state) {
-    state.SimulateProgramCurve(*state.platform.messages);
+void CurveSimulator::Simulate(SimulationRun& run) {
+    SimulateCurve(run.params, run.tables, run.store, run.limits, run.services);
 }
 
 ProgramState::ProgramState(Platform given)
@@ -190,6 +190,30 @@ void ProgramState::CurveChange(const std::string& what, const std::function<void
     change();
 }
 
+std::string ProgramState::CurveChangeName(const std::string& item) const {
+    const MenuItem* menuItem = menuBar.Find(item);
+    std::string what = menuItem ? menuItem->caption : item;
+    std::erase(what, '&');
+    return what;
+}
+
+std::string ProgramState::ShowFailure(std::exception_ptr failure) {
+    std::string description;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const RunStopped&) {
+        return {};  // a stopped run has said so where it stopped
+    } catch (const std::bad_alloc&) {
+        description = "not enough memory for this command";
+    } catch (const std::exception& error) {
+        description = error.what();
+    } catch (...) {
+        description = "the command failed for a reason it could not name";
+    }
+    platform.messages->Show("Error: " + description + ".");
+    return description;
+}
+
 bool ProgramState::RunCommand(const std::string& item) {
     auto found = commands_.find(item);
     if (found == commands_.end() || !found->second) return false;
@@ -197,24 +221,74 @@ bool ProgramState::RunCommand(const std::string& item) {
     // The last net under every menu command of the window and of scripts: each engine reports
     // its own failures, and whatever still arrives here is shown instead of ending the program.
     try {
-        if (IsCurveCommand(item)) {
-            const MenuItem* menuItem = menuBar.Find(item);
-            std::string what = menuItem ? menuItem->caption : item;
-            std::erase(what, '&');
-            CurveChange(what, found->second);
-        } else {
+        if (IsCurveCommand(item))
+            CurveChange(CurveChangeName(item), found->second);
+        else
             found->second();
-        }
-    } catch (const RunStopped&) {
-        // a stopped run has said so where it stopped
-    } catch (const std::bad_alloc&) {
-        platform.messages->Show("Error: not enough memory for this command.");
-    } catch (const std::exception& error) {
-        platform.messages->Show(std::string("Error: ") + error.what() + ".");
     } catch (...) {
-        platform.messages->Show("Error: the command failed for a reason it could not name.");
+        ShowFailure(std::current_exception());
     }
     return true;
+}
+
+RunServices ProgramState::PlatformServices() const {
+    return RunServices{*platform.messages, *platform.cursor, *platform.clock, *platform.progress};
+}
+
+void ProgramState::RunLong(RunKind kind) {
+    std::unique_ptr<LongRun> run = LongRun::Prepare(*this, kind);
+    if (!run) return;
+    struct Finish {
+        ProgramState& state;
+        LongRun& run;
+        ~Finish() { run.Finish(state); }
+    } finish{*this, *run};
+    run->Work(PlatformServices());
+    run->Apply(*this);
+}
+
+std::unique_ptr<ProgramState::StartedRun> ProgramState::BeginLongRun(RunKind kind) {
+    auto started = std::make_unique<StartedRun>();
+    started->what_ = CurveChangeName(MenuItemOf(kind));
+    started->before_ = TakeSnapshot(*store);
+    DialogAction action(dialogs);
+    try {
+        started->run_ = LongRun::Prepare(*this, kind);
+    } catch (...) {
+        ShowFailure(std::current_exception());
+    }
+    if (started->run_) return started;
+    curveHistory.Record(std::move(started->before_), *store, started->what_);
+    menuBar.SetEnabled("mnuUndo", curveHistory.CanUndo());
+    menuBar.SetEnabled("mnuRedo", curveHistory.CanRedo());
+    return nullptr;
+}
+
+RunOutcome ProgramState::EndLongRun(std::unique_ptr<StartedRun> started,
+                                    std::exception_ptr failure) {
+    LongRun& run = *started->run_;
+    RunOutcome outcome{run.Kind(), RunEnd::kFinished, {}};
+    DialogAction action(dialogs);
+    try {
+        if (failure) std::rethrow_exception(failure);
+        run.Apply(*this);
+    } catch (...) {
+        outcome.failure = ShowFailure(std::current_exception());
+        if (!outcome.failure.empty()) outcome.end = RunEnd::kFailed;
+    }
+    try {
+        run.Finish(*this);
+    } catch (...) {
+        if (outcome.end != RunEnd::kFailed) {
+            outcome.failure = ShowFailure(std::current_exception());
+            if (!outcome.failure.empty()) outcome.end = RunEnd::kFailed;
+        }
+    }
+    if (outcome.end != RunEnd::kFailed && run.Stopped()) outcome.end = RunEnd::kStopped;
+    curveHistory.Record(std::move(started->before_), *store, started->what_);
+    menuBar.SetEnabled("mnuUndo", curveHistory.CanUndo());
+    menuBar.SetEnabled("mnuRedo", curveHistory.CanRedo());
+    return outcome;
 }
 
 bool ProgramState::ConfirmForRun() {
@@ -274,11 +348,13 @@ void ProgramState::SimulateProgramCurve(MessageBox& messages) {
 }
 
 ProgramState::PrivateSimulation ProgramState::MakePrivateSimulation() const {
-    std::string quantity = formOption.ComboY.Text();
-    double distance = ReadNumber(formIns.TextDis.Text());
-    bool overlap = formOption.overlap.Value();
+    return PrivateSimulationOf(formOption.ComboY.Text(), ReadNumber(formIns.TextDis.Text()),
+                               formOption.overlap.Value(), platform.progress);
+}
+
+ProgramState::PrivateSimulation PrivateSimulationOf(std::string quantity, double distance,
+                                                    bool overlap, Progress* progress) {
     // The progress only for its stop: the parallel copies' points would jumble the report.
-    Progress* progress = platform.progress;
     return [quantity, distance, overlap, progress](const ParameterSet& p, const MechanismTables& t,
                                                    CurveStore& s, PlotLimits& l,
                                                    MessageBox& messages) {
@@ -304,45 +380,7 @@ void ProgramState::ShowCurves() {
 }
 
 void ProgramState::Simulate() {
-    const double start = platform.clock->SecondsSinceMidnight();
-    // The pointer comes back however the command ends, a failure that RunCommand reports too.
-    struct WaitCursor {
-        Cursor& cursor;
-        explicit WaitCursor(Cursor& c) : cursor(c) { cursor.ShowWait(); }
-        ~WaitCursor() { cursor.Restore(); }
-        WaitCursor(const WaitCursor&) = delete;
-        WaitCursor& operator=(const WaitCursor&) = delete;
-    } wait(*platform.cursor);
-    runNote.clear();
-    if (!ConfirmForRun()) return;
-    lastRunCounters.reset();
-    // Five curves under Overlap: the next one would drop them; No leaves them and runs nothing.
-    if (const std::string drop =
-            SlotDropQuestion(*store, params.FitMode, formOption.overlap.Value(), "Simulate");
-        !drop.empty() && !platform.messages->Ask(drop))
-        return;
-    // A stopped simulation leaves everything as it was: the store and the limits come back
-    // from this copy of the store's points (a simulation writes no row beyond its own NP, and
-    // those rows hold no curve).
-    SaveRows(*store, beforeSimulation_);
-    const PlotLimits limitsBefore = Limits();
-    try {
-        simulator_->Simulate(*this);
-    } catch (const RunStopped&) {
-        RestoreRows(beforeSimulation_, *store);
-        Limits() = limitsBefore;
-        runNote = kSimulationStopped;
-        return;
-    } catch (...) {
-        // A failure the engine did not report itself (no memory, a fault of the window's
-        // side) also leaves the curves as they were; RunCommand says why.
-        RestoreRows(beforeSimulation_, *store);
-        Limits() = limitsBefore;
-        throw;
-    }
-    ShowCurves();
-    host_->EnableCurveMenus(*this);
-    params.ElapsedTime = ElapsedSeconds(start, platform.clock->SecondsSinceMidnight());
+    RunLong(RunKind::kSimulate);
 }
 
 }  // namespace quelm

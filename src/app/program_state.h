@@ -9,6 +9,7 @@
 // theirs with RegisterCommand; a later registration under the same name replaces the earlier.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "analytic/simulate_curve.h"
 #include "app/curve_history.h"
 #include "app/headless_platform.h"
+#include "app/long_run.h"
 #include "app/menu_bar.h"
 #include "app/program_host.h"
 #include "dialogs/dialog_context.h"
@@ -121,7 +123,7 @@ class ProgramState {
     // the manual) and the Simulate command's simulation: app/program_host.h. Not owned: the
     // desktop, the batch runner or a test sets its own and puts back what was there before it
     // goes; null means the interfaces' own defaults (headless: plot on platform.plot, no exit, no
-    // manual; the simulation of SimulateProgramCurve).
+    // manual; SimulateCurve on the run's records).
     void SetHost(ProgramHost* host) { host_ = host ? host : &headlessHost_; }
     void SetSimulator(CurveSimulator* simulator) {
         simulator_ = simulator ? simulator : &ownSimulator_;
@@ -181,6 +183,32 @@ class ProgramState {
     // Runs the command; false when no command has that name. A failure that reaches this
     // point ("Error: " and its description) is shown in the message box, never passed on.
     bool RunCommand(const std::string& item);
+
+    // A long command (app/long_run.h) on this thread: prepared, worked with the platform's
+    // services, applied. The command registered for its menu item.
+    void RunLong(RunKind kind);
+    // The same in two halves for a caller that runs the work on a worker (the desktop):
+    // BeginLongRun prepares it as RunCommand would run it (the undo entry's curves taken, a
+    // failure shown); null when nothing is to run, and then the command has ended.
+    // EndLongRun, after the work returned or raised `failure` (shown like RunCommand's), applies
+    // its result, keeps the undo entry and says how the run ended.
+    class StartedRun {
+      public:
+        LongRun& Run() const { return *run_; }
+
+      private:
+        friend class ProgramState;
+        std::unique_ptr<LongRun> run_;
+        std::unique_ptr<CurveSnapshot> before_;
+        std::string what_;
+    };
+    std::unique_ptr<StartedRun> BeginLongRun(RunKind kind);
+    RunOutcome EndLongRun(std::unique_ptr<StartedRun> started, std::exception_ptr failure);
+    // The platform's services for a long run's work on this thread.
+    RunServices PlatformServices() const;
+    // What a stopped or failed simulation puts back (SaveRows), kept between runs so a run
+    // allocates nothing for it.
+    StoreRows& RowsBeforeRun() { return beforeSimulation_; }
     const std::map<std::string, Command>& Commands() const { return commands_; }
 
     // What a simulation or a fit confirms before it runs: the Chemicals dialog's OK (rows
@@ -203,13 +231,13 @@ class ProgramState {
     // ConvertOutputQuantity, then the plot (Host().PlotCurves).
     void ShowCurves();
 
-    // The Simulate command: clock and hourglass; the Chemicals dialog's OK (rows rebuilt,
-    // parameter transfer); the simulation (Simulator()); ShowCurves; the curve menus enabled; the
-    // cursor restored; ElapsedTime = the seconds it took (across midnight too). A rejected transfer
-    // abandons the command before anything is simulated, and ElapsedTime keeps its value;
-    // so does a No to the question whether to drop five overlapped curves (SlotDropQuestion).
-    // A run stopped through platform.progress leaves the store and the plot limits as they
-    // were before it and sets runNote.
+    // The Simulate command (app/long_run.h): clock and hourglass; the Chemicals dialog's OK
+    // (rows rebuilt, parameter transfer); the simulation (Simulator()) on the records lent to
+    // the run; ShowCurves; the curve menus enabled; the cursor restored; ElapsedTime = the
+    // seconds it took (across midnight too). A rejected transfer abandons the command before
+    // anything is simulated, and ElapsedTime keeps its value; so does a No to the question whether
+    // to drop five overlapped curves (SlotDropQuestion). A stopped or failed run leaves the store
+    // and the plot limits as they were before it; a stopped one sets runNote.
     void Simulate();
     // How the last long run ended when that needs saying (it was stopped); empty otherwise.
     // Set by the commands, shown by the desktop's status bar.
@@ -232,11 +260,22 @@ class ProgramState {
     PrivateSimulation MakePrivateSimulation() const;
 
   private:
+    // The menu command's name in the undo list ("Auto Fit").
+    std::string CurveChangeName(const std::string& item) const;
+    // The message RunCommand shows for a failure that reached it; its description (empty for
+    // a stop, which is no failure).
+    std::string ShowFailure(std::exception_ptr failure);
+
     std::map<std::string, Command> commands_;
     // What a stopped or failed simulation puts back (kept between runs, so a run allocates
     // nothing for it).
     StoreRows beforeSimulation_;
     long changes_ = 0;
 };
+
+// MakePrivateSimulation with its settings given: the output quantity, the cell distance, the
+// Overlap tick and the progress whose stop it follows.
+ProgramState::PrivateSimulation PrivateSimulationOf(std::string quantity, double distance,
+                                                    bool overlap, Progress* progress);
 
 }  // namespace quelm

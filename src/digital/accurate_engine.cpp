@@ -303,10 +303,7 @@ void AccurateRun::BuildGrid(const CurveStore& store) {
     if (kFast > 0.0) h0 = std::min(h0, 0.5 * acc_.firstBox * std::sqrt(Dmin / kFast));
     double X = acc_.extent * std::sqrt(Dmax * tRun);
     const ElectrodeId g = s_.geometry;
-    const bool curved = g == ElectrodeId::kSphere || g == ElectrodeId::kHemisphere ||
-                        g == ElectrodeId::kMicrodisc || g == ElectrodeId::kCylinder ||
-                        g == ElectrodeId::kHemicylinder;
-    if (curved) h0 = std::min(h0, 0.05 * s_.radius);
+    if (GeometryOf(g).radial) h0 = std::min(h0, 0.05 * s_.radius);
     double hMax = X;
     if (g == ElectrodeId::kRotatingDisk) {
         // The steady diffusion layer (3 D / B)^1/3 (Levich 1962); beyond four of them the
@@ -364,11 +361,7 @@ void AccurateRun::BuildGrid(const CurveStore& store) {
 void AccurateRun::BuildOperator() {
     const int nodes = M_ + 1;
     const ElectrodeId g = s_.geometry;
-    int power = 0;  // face area ~ r^power
-    if (g == ElectrodeId::kSphere || g == ElectrodeId::kHemisphere ||
-        g == ElectrodeId::kMicrodisc)
-        power = 2;
-    if (g == ElectrodeId::kCylinder || g == ElectrodeId::kHemicylinder) power = 1;
+    const int power = GeometryOf(g).radialPower;  // face area ~ r^power
     const double r0 = s_.radius;
     // Face area and volume per unit electrode area: (r / r0)^p and its integral.
     auto area = [&](double x) { return power == 0 ? 1.0 : std::pow((r0 + x) / r0, power); };
@@ -1014,7 +1007,7 @@ StepCounters AccurateRun::Run(CurveStore& store, Progress* progress) {
     for (int p = 1; p <= store.NP; ++p) {
         if (progress) {
             if (progress->StopRequested()) throw RunStopped();
-            if (p % reportEvery == 0) progress->Report("Simulate", p, store.NP, "");
+            if (p % reportEvery == 0) progress->Report(ProgressReport::Points(p, store.NP));
         }
         const PointProgramme point = ProgrammeAt(prog_, store, p);
         if (point.freshProfile) {

@@ -40,18 +40,9 @@ void CopyInputs(const ParameterSet& params, const MechanismTables& mech, Digital
             model.Chem2Species[i][pos] = CheckedIndex(mech.Chem2Species(i, pos), kMaxSpecies);
 }
 
+// 3 spherical, 2 cylindrical, 1 planar (planar, thin film, rotating disk).
 int GeometryPower(ElectrodeId electrode) {
-    switch (electrode) {
-        case ElectrodeId::kSphere:
-        case ElectrodeId::kHemisphere:
-        case ElectrodeId::kMicrodisc:
-            return 3;  // spherical family
-        case ElectrodeId::kCylinder:
-        case ElectrodeId::kHemicylinder:
-            return 2;  // cylindrical family
-        default:
-            return 1;  // planar family: planar, thin film, rotating disk
-    }
+    return GeometryOf(electrode).radialPower + 1;
 }
 
 }  // namespace

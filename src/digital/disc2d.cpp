@@ -980,7 +980,7 @@ DiscRunInfo DiscEngine::Run(CurveStore& store, Progress* progress) {
     for (int p = 1; p <= NP; ++p) {
         if (progress != nullptr) {
             if (progress->StopRequested()) throw RunStopped();
-            progress->Report("Simulate", p - 1, NP, "");
+            progress->Report(ProgressReport::Points(p - 1, NP));
         }
         const PointProgramme point = ProgrammeAt(programme_, store, p);
         if (point.freshProfile) {
@@ -1061,7 +1061,7 @@ DiscRunInfo DiscEngine::Run(CurveStore& store, Progress* progress) {
             store.Csurf(p, k) = Checked(pb_.cmax * mean);
         }
     }
-    if (progress != nullptr) progress->Report("Simulate", NP, NP, "");
+    if (progress != nullptr) progress->Report(ProgressReport::Points(NP, NP));
     DiscRunInfo info;
     info.Cells = pb_.grid.Cells();
     info.TimeSteps = steps_;

@@ -108,7 +108,7 @@ DigitalOutcome SimulateDigital(const ParameterSet& params, const MechanismTables
         for (int p = 1; p <= store.NP; ++p) {
             if (progress) {
                 if (progress->StopRequested()) throw RunStopped();
-                progress->Report("Simulate", p - 1, store.NP, {});
+                progress->Report(ProgressReport::Points(p - 1, store.NP));
             }
             const double Ep = store.X(p);
             if (plan.FreshProfile) {

@@ -32,6 +32,11 @@ void ResultText::PrintResults(const std::vector<PrintItem>& items) {
     if (listener_.onLine) listener_.onLine(lines_.back());
 }
 
+void ResultText::PrintLine(const std::string& line) {
+    lines_.push_back(line);
+    if (listener_.onLine) listener_.onLine(lines_.back());
+}
+
 void ResultText::ClearResults() {
     lines_.clear();
     if (listener_.onClear) listener_.onClear();

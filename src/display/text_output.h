@@ -46,6 +46,8 @@ class ResultText {
     void ShowResults();
     void PrintResults(const std::vector<PrintItem>& items);
     void ClearResults();
+    // One line as PrintResults formats it (a line kept elsewhere, replayed).
+    void PrintLine(const std::string& line);
 
     const std::vector<std::string>& Lines() const { return lines_; }
     bool Visible() const { return visible_; }

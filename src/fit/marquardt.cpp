@@ -264,8 +264,7 @@ bool StopRequested(const FitOptions& options) {
 void ReportIteration(const FitOptions& options, int iteration, double S) {
     if (options.afterIteration) options.afterIteration(S);
     if (options.progress) {
-        options.progress->Report("Auto Fit", iteration, options.maxIterations,
-                                 "Least square = " + PrintNumber(S));  // small near the optimum
+        options.progress->Report(ProgressReport::Iteration(iteration, options.maxIterations, S));
     }
 }
 

@@ -122,7 +122,7 @@ MultiStartResult RunMultiStart(const FitProblem& problem, const FitOptions& opti
     StopOnly stopOnly(options.progress);
     sub.progress = &stopOnly;  // a start's iterations would jumble the fit's progress
     const auto report = [&](int done) {
-        if (options.progress) options.progress->Report("Multi-start", done, starts, "");
+        if (options.progress) options.progress->Report(ProgressReport::Starts(done, starts));
     };
 
     if (!makeModel || threads <= 1) {

@@ -1,38 +1,64 @@
 #include "gui/background_run.h"
 
 #include <algorithm>
-#include <exception>
 
-#include "app/program_state.h"
-#include "model/run_error.h"
+#include "model/number_text.h"
 
 namespace quelm::gui {
 namespace {
 
-std::atomic<bool> busy{false};
-
 // The status line refreshes this often while a run goes on.
 constexpr int kTickMilliseconds = 100;
+// The window's thread looks this often for the worker's requests and its end.
+constexpr int kPollMilliseconds = 5;
 
 QString Seconds(qint64 milliseconds) {
     return QString::number(static_cast<double>(milliseconds) / 1000.0, 'f', 1) +
            QStringLiteral(" s");
 }
 
-QString Count(double value) {
-    return QString::number(static_cast<long long>(value));
-}
-
 }  // namespace
 
-bool StateBusy() {
-    return busy.load();
-}
+// The worker's message box and pointer: the platform's, shown on the window's thread.
+class BackgroundRun::WorkerMessages final : public MessageBox {
+  public:
+    WorkerMessages(BackgroundRun& run, MessageBox& inner) : run_(run), inner_(inner) {}
+    void Show(const std::string& text) override {
+        run_.OnWindowThread([&] { inner_.Show(text); });
+    }
+    bool Ask(const std::string& text) override {
+        bool yes = true;
+        run_.OnWindowThread([&] { yes = inner_.Ask(text); });
+        return yes;
+    }
+
+  private:
+    BackgroundRun& run_;
+    MessageBox& inner_;
+};
+
+class BackgroundRun::WorkerCursor final : public Cursor {
+  public:
+    WorkerCursor(BackgroundRun& run, Cursor& inner) : run_(run), inner_(inner) {}
+    // The window stays usable while the worker works.
+    void ShowWait() override {
+        run_.OnWindowThread([&] { inner_.ShowBusy(); });
+    }
+    void Restore() override {
+        run_.OnWindowThread([&] { inner_.Restore(); });
+    }
+
+  private:
+    BackgroundRun& run_;
+    Cursor& inner_;
+};
 
 BackgroundRun::BackgroundRun(ProgramState& state, QObject* parent)
     : QObject(parent), state_(state) {
     timer_.setInterval(kTickMilliseconds);
     connect(&timer_, &QTimer::timeout, this, &BackgroundRun::Tick);
+    poll_.setInterval(kPollMilliseconds);
+    connect(&poll_, &QTimer::timeout, this, &BackgroundRun::Poll);
 }
 
 BackgroundRun::~BackgroundRun() {
@@ -42,42 +68,44 @@ BackgroundRun::~BackgroundRun() {
         stop_ = true;
         worker_.join();
     }
-    busy = false;
 }
 
-bool BackgroundRun::IsLong(const std::string& item) {
-    return item == "mnuSimulate" || item == "mnuManualFit" || item == "mnuAutoFit" ||
-           item == "mnuManualSeparate" || item == "mnuAutoSeparate" || item == "mnuGlobalFit";
-}
-
-void BackgroundRun::Start(const std::string& item, const QString& caption) {
-    if (running_) return;
-    running_ = true;
-    busy = true;
+bool BackgroundRun::Start(RunKind kind, const QString& caption) {
+    if (running_) return false;
     stop_ = false;
+    outcome_.reset();
+    started_ = state_.BeginLongRun(kind);
+    if (!started_) return false;
+    running_ = true;
     caption_ = caption;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        outer_ = points_ = Heard{};
-        outerWhat_.clear();
+        iteration_.reset();
+        points_.reset();
+        starts_.reset();
+        workDone_ = false;
+        workFailure_ = nullptr;
     }
+    messages_ = std::make_unique<WorkerMessages>(*this, *state_.platform.messages);
+    cursor_ = std::make_unique<WorkerCursor>(*this, *state_.platform.cursor);
     elapsed_.start();
     SetStatus(caption_ + QStringLiteral("..."));
     timer_.start();
-    worker_ = std::thread([this, item] {
-        QString failure;
+    poll_.start();
+    const RunServices services{*messages_, *cursor_, *state_.platform.clock, *this};
+    LongRun* run = &started_->Run();
+    worker_ = std::thread([this, run, services] {
+        std::exception_ptr failure;
         try {
-            state_.RunCommand(item);
-        } catch (const RunStopped&) {
-            // A command without its own stop rule: what it wrote stays as the engine left it.
-        } catch (const std::exception& e) {
-            failure = QString::fromStdString(e.what());
+            run->Work(services);
         } catch (...) {
-            failure = QStringLiteral("unknown failure");
+            failure = std::current_exception();
         }
-        QMetaObject::invokeMethod(
-            this, [this, failure] { End(failure); }, Qt::QueuedConnection);
+        std::lock_guard<std::mutex> lock(mutex_);
+        workFailure_ = failure;
+        workDone_ = true;
     });
+    return true;
 }
 
 double BackgroundRun::ElapsedSeconds() const {
@@ -91,12 +119,62 @@ void BackgroundRun::RequestStop() {
     Tick();
 }
 
-void BackgroundRun::Report(const std::string& what, double done, double total,
-                           const std::string& detail) {
+void BackgroundRun::Report(const ProgressReport& report) {
     std::lock_guard<std::mutex> lock(mutex_);
-    Heard& heard = what == "Simulate" ? points_ : outer_;
-    if (&heard == &outer_) outerWhat_ = what;
-    heard = Heard{true, done, total, detail};
+    switch (report.unit) {
+        case ProgressUnit::kPoints:
+            points_ = report;
+            break;
+        case ProgressUnit::kIterations:
+            iteration_ = report;
+            break;
+        case ProgressUnit::kStarts:
+            starts_ = report;
+            break;
+    }
+}
+
+void BackgroundRun::OnWindowThread(const std::function<void()>& task) {
+    std::lock_guard<std::mutex> one(askMutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
+    task_ = &task;
+    taskDone_ = false;
+    served_.wait(lock, [this] { return taskDone_; });
+    task_ = nullptr;
+    if (std::exception_ptr failure = std::exchange(taskFailure_, nullptr))
+        std::rethrow_exception(failure);
+}
+
+void BackgroundRun::Poll() {
+    // A message box shown for the worker runs an event loop of its own, in which this timer
+    // goes on: the request is being served already.
+    if (serving_) return;
+    const std::function<void()>* task = nullptr;
+    bool done = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!taskDone_) task = task_;
+        done = workDone_;
+    }
+    if (task) {
+        // An exception must not leave an event handler (Qt would end the program): it goes
+        // back to the worker, where the command's own handling is.
+        std::exception_ptr failure;
+        serving_ = true;
+        try {
+            (*task)();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        serving_ = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            taskFailure_ = failure;
+            taskDone_ = true;
+        }
+        served_.notify_all();
+    }
+    if (done) End();
 }
 
 void BackgroundRun::Tick() {
@@ -104,17 +182,23 @@ void BackgroundRun::Tick() {
     QString text = caption_;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (outer_.any) {
-            text += QStringLiteral(": iteration ") + Count(outer_.done);
-            if (!outer_.detail.empty())
-                text += QStringLiteral(", ") + QString::fromStdString(outer_.detail);
+        if (starts_ && starts_->total > 0)
+            text += QStringLiteral(": start ") + QString::number(starts_->done) +
+                    QStringLiteral(" of ") + QString::number(starts_->total);
+        if (iteration_ && !starts_) {
+            text += QStringLiteral(": iteration ") + QString::number(iteration_->done);
+            // small near the optimum
+            if (iteration_->leastSquare)
+                text += QStringLiteral(", Least square = ") +
+                        QString::fromStdString(PrintNumber(*iteration_->leastSquare));
         }
-        if (points_.any && points_.total > 0) {
-            text += outer_.any ? QStringLiteral("; simulation ") : QStringLiteral(": ");
+        if (points_ && points_->total > 0) {
+            text += iteration_ || starts_ ? QStringLiteral("; simulation ") : QStringLiteral(": ");
             // The point being worked on, never past the last (a report after the last point
             // said "302 of 301").
-            text += QStringLiteral("point ") + Count(std::min(points_.done + 1, points_.total)) +
-                    QStringLiteral(" of ") + Count(points_.total);
+            text += QStringLiteral("point ") +
+                    QString::number(std::min(points_->done + 1, points_->total)) +
+                    QStringLiteral(" of ") + QString::number(points_->total);
         }
     }
     text += QStringLiteral(" - ") + Seconds(elapsed_.elapsed());
@@ -122,36 +206,42 @@ void BackgroundRun::Tick() {
     SetStatus(text);
 }
 
-void BackgroundRun::End(const QString& failure) {
+void BackgroundRun::End() {
+    if (!running_) return;
     if (worker_.joinable()) worker_.join();
+    poll_.stop();
     timer_.stop();
-    const bool stopped = stop_.load();
-    if (stopped) stopLatency_ = static_cast<double>(sinceStop_.elapsed()) / 1000.0;
+    std::exception_ptr failure;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        failure = workFailure_;
+        workDone_ = false;
+    }
+    const bool stopAsked = stop_.load();
+    if (stopAsked) stopLatency_ = static_cast<double>(sinceStop_.elapsed()) / 1000.0;
+    const RunOutcome outcome = state_.EndLongRun(std::move(started_), failure);
+    outcome_ = outcome;
     running_ = false;
-    busy = false;
+    messages_.reset();
+    cursor_.reset();
     const QString took = Seconds(elapsed_.elapsed());
-    if (!failure.isEmpty()) {
-        SetStatus(caption_ + QStringLiteral(" failed after ") + took + QStringLiteral(": ") +
-                  failure);
-    } else if (stopped) {
-        const bool fit = caption_.contains(QStringLiteral("Auto"));
-        SetStatus(caption_ + QStringLiteral(" stopped after ") + took +
-                  (fit ? QStringLiteral(": the best point so far is kept.")
-                       : QStringLiteral(": the curves are as they were before it.")));
-    } else {
-        SetStatus(caption_ + QStringLiteral(" finished in ") + took);
+    switch (outcome.end) {
+        case RunEnd::kFailed:
+            SetStatus(caption_ + QStringLiteral(" failed after ") + took + QStringLiteral(": ") +
+                      QString::fromStdString(outcome.failure));
+            break;
+        case RunEnd::kStopped:
+            SetStatus(caption_ + QStringLiteral(" stopped after ") + took +
+                      (KeepsBestPoint(outcome.kind)
+                           ? QStringLiteral(": the best point so far is kept.")
+                           : QStringLiteral(": the curves are as they were before it.")));
+            break;
+        case RunEnd::kFinished:
+            SetStatus(caption_ + QStringLiteral(" finished in ") + took);
+            break;
     }
     stop_ = false;
     emit finished();
-    // RunCommand reports every failure of a command; this one came past it (its message box
-    // failed too), so the user still hears of it, now that the window is usable again.
-    if (!failure.isEmpty()) {
-        try {
-            state_.platform.messages->Show("Error: " + failure.toStdString() + ".");
-        } catch (...) {
-            // the status line says it
-        }
-    }
 }
 
 void BackgroundRun::SetStatus(const QString& text) {

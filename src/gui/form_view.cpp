@@ -47,7 +47,6 @@ FormView::~FormView() {
 }
 
 void FormView::Event(const std::function<void()>& edit) {
-    if (StateBusy()) return;  // the run owns the models; its end shows them again
     // The models catch their own failures; should one still arrive, it is shown, and the
     // program goes on.
     try {

@@ -21,6 +21,7 @@
 #include <QStatusBar>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "app/program_state.h"
 #include "display/plot_curves.h"
@@ -411,8 +412,8 @@ void MDIForm1::Dispatch(const std::string& item) {
         return;
     }
     if (run_->Running() || !menus_.Available(item)) return;
-    if (BackgroundRun::IsLong(item)) {
-        StartRun(item);
+    if (const std::optional<RunKind> kind = LongRunOf(item)) {
+        StartRun(*kind);
         return;
     }
     statusSet_ = false;
@@ -437,10 +438,16 @@ void MDIForm1::Dispatch(const std::string& item) {
     if (item == "mnuOpenSession" || item == "mnuSaveSession") SaveRecentFiles();
 }
 
-void MDIForm1::StartRun(const std::string& item) {
+void MDIForm1::StartRun(RunKind kind) {
     QString caption;
-    if (const MenuItem* menuItem = menus_.Find(item))
+    if (const MenuItem* menuItem = menus_.Find(MenuItemOf(kind)))
         caption = QString::fromStdString(menuItem->caption).remove(QLatin1Char('&'));
+    // The preparation (the dialogs' confirmations and questions) on this thread; a run that
+    // ended there has nothing to wait for.
+    if (!run_->Start(kind, caption)) {
+        RefreshAll();
+        return;
+    }
     menuView_->SetRunning(true);
     state_.runRefused = false;
     watched_->shown.clear();
@@ -452,7 +459,6 @@ void MDIForm1::StartRun(const std::string& item) {
     for (QWidget* view : std::initializer_list<QWidget*>{techView_, mechView_, insView_, exprView_,
                                                          optionView_, importView_, curveListView_})
         view->setEnabled(false);
-    run_->Start(item, caption);
 }
 
 void MDIForm1::RunEnded() {
@@ -490,7 +496,8 @@ QString MDIForm1::StatusText() const {
 }
 
 void MDIForm1::RefreshAll() {
-    if (run_ && run_->Running()) return;  // the run owns the models
+    // While a run works, the dialogs keep what its preparation showed; its end shows its result.
+    if (run_ && run_->Running()) return;
     if (menuView_) menuView_->Refresh();
     for (FormView* view :
          std::initializer_list<FormView*>{techView_, mechView_, insView_, exprView_, optionView_})

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "app/long_run.h"
 #include "app/menu_bar.h"
 
 class QLabel;
@@ -91,7 +92,7 @@ class MDIForm1 : public QMainWindow {
     QMdiSubWindow* AddChild(QWidget* child, const QRect& geometry);
     void RegisterWindowCommands();
     void DrawPlot();
-    void StartRun(const std::string& item);
+    void StartRun(RunKind kind);
     void RunEnded();
     void LoadRecentFiles();
     void SaveRecentFiles() const;

@@ -148,6 +148,13 @@ void QtCursor::ShowWait() {
     });
 }
 
+void QtCursor::ShowBusy() {
+    RunOnWindowThread([this] {
+        QApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
+        ++depth_;
+    });
+}
+
 void QtCursor::Restore() {
     if (!OnWindowThread()) {
         RunOnWindowThread([this] { Restore(); });

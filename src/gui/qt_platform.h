@@ -56,6 +56,7 @@ class QtCursor : public Cursor {
     ~QtCursor() override;
     void ShowWait() override;
     void Restore() override;
+    void ShowBusy() override;
 
   private:
     int depth_ = 0;

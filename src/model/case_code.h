@@ -57,9 +57,49 @@ constexpr bool SamplesOnePotential(TechniqueId t) {
     return t == TechniqueId::kSweep || t == TechniqueId::kDc || t == TechniqueId::kNormalPulse;
 }
 
+// How the diffusion field at an electrode is shaped.
+enum class DiffusionForm {
+    kPlanar,       // semi-infinite linear
+    kSpherical,    // radial about a point: sphere, hemisphere
+    kMicrodisc,    // the inlaid disc's two-dimensional field
+    kCylindrical,  // radial about an axis: cylinder, hemicylinder
+    kThinLayer,    // linear, bounded by the film's thickness
+    kConvective,   // linear, with the rotating disk's convection
+};
+
+// The one geometry table: each electrode's family, dimension and diffusion form, read by the
+// case code's closed forms and corrections, the digital models and the engines.
+struct ElectrodeGeometry {
+    ElectrodeId electrode;
+    // Curved, with a radius: the spherical-diffusion family of the closed forms (sphere,
+    // hemisphere, microdisc, cylinder, hemicylinder).
+    bool radial;
+    // The one-dimensional digital models' face area grows as r^radialPower: 2 spherical (the
+    // microdisc as its hemisphere), 1 cylindrical, 0 linear.
+    int radialPower;
+    DiffusionForm form;
+};
+
+inline constexpr ElectrodeGeometry kElectrodeGeometries[kElectrodeCount] = {
+    {ElectrodeId::kPlanar, false, 0, DiffusionForm::kPlanar},
+    {ElectrodeId::kSphere, true, 2, DiffusionForm::kSpherical},
+    {ElectrodeId::kHemisphere, true, 2, DiffusionForm::kSpherical},
+    {ElectrodeId::kMicrodisc, true, 2, DiffusionForm::kMicrodisc},
+    {ElectrodeId::kCylinder, true, 1, DiffusionForm::kCylindrical},
+    {ElectrodeId::kHemicylinder, true, 1, DiffusionForm::kCylindrical},
+    {ElectrodeId::kThinFilm, false, 0, DiffusionForm::kThinLayer},
+    {ElectrodeId::kRotatingDisk, false, 0, DiffusionForm::kConvective},
+};
+
+// A number outside the table reads as the planar electrode.
+constexpr const ElectrodeGeometry& GeometryOf(ElectrodeId e) {
+    const int i = AsInt(e);
+    return kElectrodeGeometries[i >= 1 && i <= kElectrodeCount ? i - 1 : 0];
+}
+
 // The spherical-diffusion family (sphere, hemisphere, microdisc, cylinder, hemicylinder).
 constexpr bool IsSphericalFamily(ElectrodeId e) {
-    return AsInt(e) >= AsInt(ElectrodeId::kSphere) && AsInt(e) <= AsInt(ElectrodeId::kHemicylinder);
+    return GeometryOf(e).radial;
 }
 
 constexpr int CaseCodeOf(TechniqueId t, ElectrodeId e) {

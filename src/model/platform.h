@@ -2,6 +2,7 @@
 // command runs headless in a test. The Qt layer and the batch runner implement them.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace quelm {
@@ -49,6 +50,31 @@ class Cursor {
     virtual ~Cursor() = default;
     virtual void ShowWait() = 0;
     virtual void Restore() = 0;
+    // The wait while a command works on a worker and the window stays usable (busy rather
+    // than wait, where the platform tells them apart); Restore ends it.
+    virtual void ShowBusy() { ShowWait(); }
+};
+
+// What a long run reports between its units of work: a simulation's points, a fit's
+// iterations or a multi-start's starts, done of total, and after an iteration the fit's least
+// square.
+enum class ProgressUnit { kPoints, kIterations, kStarts };
+
+struct ProgressReport {
+    ProgressUnit unit = ProgressUnit::kPoints;
+    int done = 0;
+    int total = 0;
+    std::optional<double> leastSquare;  // a fit's, after the iteration
+
+    static ProgressReport Points(int done, int total) {
+        return {ProgressUnit::kPoints, done, total, std::nullopt};
+    }
+    static ProgressReport Iteration(int done, int total, double leastSquare) {
+        return {ProgressUnit::kIterations, done, total, leastSquare};
+    }
+    static ProgressReport Starts(int done, int total) {
+        return {ProgressUnit::kStarts, done, total, std::nullopt};
+    }
 };
 
 // The progress of a long run (a simulation, a fit, a separation) and the user's wish to stop
@@ -58,17 +84,14 @@ class Cursor {
 class Progress {
   public:
     virtual ~Progress() = default;
-    // what: the running command ("Simulate", "Auto Fit"); done of total in the engine's own
-    // unit (points, iterations); detail: e.g. the current least square, may be empty.
-    virtual void Report(const std::string& what, double done, double total,
-                        const std::string& detail) = 0;
+    virtual void Report(const ProgressReport& report) = 0;
     virtual bool StopRequested() const = 0;
 };
 
 // Reports nowhere and never stops: the batch runner's and the tests' default.
 class NoProgress final : public Progress {
   public:
-    void Report(const std::string&, double, double, const std::string&) override {}
+    void Report(const ProgressReport&) override {}
     bool StopRequested() const override { return false; }
 };
 
@@ -76,7 +99,7 @@ class NoProgress final : public Progress {
 class StopOnly final : public Progress {
   public:
     explicit StopOnly(Progress* inner) : inner_(inner) {}
-    void Report(const std::string&, double, double, const std::string&) override {}
+    void Report(const ProgressReport&) override {}
     bool StopRequested() const override { return inner_ && inner_->StopRequested(); }
 
   private:

@@ -11,13 +11,20 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "../program_fixture.h"
+#include "app/long_run.h"
+#include "fit/fit_commands.h"
+#include "gui/background_run.h"
 #include "gui/form_plot.h"
+#include "gui/form_result.h"
 #include "gui/gui_thread.h"
 #include "gui/qt_drawing_surface.h"
 #include "gui_fixture.h"
+#include "model/number_text.h"
 #include "model/run_error.h"
 
 using namespace quelm;
@@ -35,6 +42,7 @@ class GuiSimulateTest : public DesktopTest {
     void OptionsCopyAndAboutFromTheMenus();
     void FailureOnTheWorkerIsToldAndTheWindowStaysUsable();
     void AFitDrawsItsResidualInAStripBelowTheCurves();
+    void AnAutoFitOnTheWorkerHandsBackItsResult();
 
   private:
     void Simulate() {
@@ -166,15 +174,15 @@ void GuiSimulateTest::FailureOnTheWorkerIsToldAndTheWindowStaysUsable() {
     QVERIFY(messages_->messages.empty());
     CurveSimulator& simulator = State().Simulator();
     // Each failure comes after the simulation has written its curve.
-    auto failing = [this, &simulator](std::function<void()> fail) {
-        return [this, &simulator, fail] {
-            simulator.Simulate(State());
+    auto failing = [&simulator](std::function<void()> fail) {
+        return [&simulator, fail](SimulationRun& run) {
+            simulator.Simulate(run);
             fail();
         };
     };
     struct Case {
         const char* what;
-        std::function<void()> simulation;  // replaces the simulation; empty: it runs
+        std::function<void(SimulationRun&)> simulation;  // replaces the simulation; empty: it runs
         std::function<void()> plot;        // replaces the plot; empty: it draws
         std::string message;
         bool curvesKept;
@@ -234,6 +242,40 @@ void GuiSimulateTest::AFitDrawsItsResidualInAStripBelowTheCurves() {
     QCOMPARE(State().store->FitResidual.size(), std::size_t{1});
     // Measured minus fitted in curve 1's colour, on its own scale below the curves.
     QVERIFY(PixelsOf(lowest(plot->Image()), CurveColor(1)) > 50);
+}
+
+// An Auto Fit works on the worker on its own copy of the records, with its parallel
+// simulations beside it, and hands back on the window's thread what it found: the fitted
+// curve and its residual, the report, the fitted value in the tick's caption and the fit
+// result that Apply Fitted Values takes.
+void GuiSimulateTest::AnAutoFitOnTheWorkerHandsBackItsResult() {
+    Simulate();  // the measured curve
+    FormExpr& expr = State().formExpr;
+    const double truth = ReadNumber(expr.C(1).Text());
+    expr.C(1).SetNumber(1.2 * truth);
+    expr.CheckFitted(1).SetValue(true);
+    expr.TextCmin(1).SetNumber(0.1 * truth);
+    expr.TextCmax(1).SetNumber(10.0 * truth);
+    const std::vector<std::string> linesBefore = State().resultText.Lines();
+    RunToEnd("mnuAutoFit");
+    QVERIFY(messages_->messages.empty());
+    QVERIFY(Main().StatusText().startsWith("Auto Fit finished in "));
+    QVERIFY(Main().Run().LastOutcome());
+    QVERIFY(Main().Run().LastOutcome()->kind == RunKind::kAutoFit);
+    QVERIFY(Main().Run().LastOutcome()->end == RunEnd::kFinished);
+    const FitRun& fit = *State().lastFit;
+    QVERIFY(fit.completed);
+    // From 20 % off to within the stopping rule's reach of the curve's own C.
+    QVERIFY(std::fabs(fit.vector.x[1] / truth - 1.0) < 1e-4);
+    QCOMPARE(expr.CheckFitted(1).Caption(), FormatNumber(fit.vector.x[1], "0.###e-#"));
+    QCOMPARE(State().store->FitResidual.size(), std::size_t{1});
+    const std::vector<std::string>& lines = State().resultText.Lines();
+    QVERIFY(lines != linesBefore);
+    QVERIFY(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind("Least square", 0) == 0;
+    }));
+    // The Result window shows the report as the state holds it.
+    QVERIFY(Main().Result()->Text().contains(QString::fromStdString(lines.back())));
 }
 
 QTEST_MAIN(GuiSimulateTest)
