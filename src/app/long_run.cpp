@@ -80,12 +80,12 @@ class SimulateRun final : public LongRun {
         // The output-quantity step's transfer has nothing to bring: the parameter set holds
         // the dialogs' values, confirmed when the run was prepared.
         SimulationRun run{params_, tables_, store_, limits_,
-                          RunSimulationServices(services.messages, overlap_, &services.progress,
-                                                [this](CurveStore& s) {
-                                                    ConvertOutputQuantity(quantity_, distance_,
-                                                                          params_, tables_, s);
-                                                },
-                                                counters_)};
+                          RunSimulationServices(
+                              services.messages, overlap_, &services.progress,
+                              [this](CurveStore& s) {
+                                  ConvertOutputQuantity(quantity_, distance_, params_, tables_, s);
+                              },
+                              counters_)};
         // The pointer waits while the simulation works, however it ends.
         struct Wait {
             Cursor& cursor;
@@ -219,17 +219,16 @@ class FitCommandRun final : public LongRun {
         env.plotCurves = [this] { Keep(Kept::kPlot); };
         Progress* progress = &services.progress;
         env.simulate = [this, progress](MessageBox& messages) {
-            SimulateCurve(
-                params_, tables_, store_, limits_,
-                RunSimulationServices(
-                    messages, overlapBox_, progress,
-                    [this](CurveStore& s) {
-                        // The transfer the output-quantity step makes: the dialogs' values
-                        // come back.
-                        Retransfer();
-                        ConvertOutputQuantity(quantity_, distance_, params_, tables_, s);
-                    },
-                    counters_));
+            SimulateCurve(params_, tables_, store_, limits_,
+                          RunSimulationServices(
+                              messages, overlapBox_, progress,
+                              [this](CurveStore& s) {
+                                  // The transfer the output-quantity step makes: the dialogs'
+                                  // values come back.
+                                  Retransfer();
+                                  ConvertOutputQuantity(quantity_, distance_, params_, tables_, s);
+                              },
+                              counters_));
         };
         env.simulatePrivate = PrivateSimulationOf(quantity_, distance_, overlapBefore_, progress);
         env.programmeMismatch = [this] { return ProgrammeMismatch(params_, store_); };
