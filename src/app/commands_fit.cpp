@@ -113,7 +113,6 @@ FitContext ContextOf(const ProgramState& s, const std::vector<int>& columns) {
     return c;
 }
 
-
 FitEnvironment FitEnvironmentOf(ProgramState& state, int threads, Progress* progress) {
     ProgramState* s = &state;
     FitEnvironment env(FitRecords{s->params, s->tables, *s->store, s->Limits()}, s->resultText,

@@ -200,7 +200,8 @@ class FitCommandRun final : public LongRun {
         r.earlierStep_ = state.formExpr.CheckEarlierStep.Value();
         r.profile_ = state.formExpr.CheckProfile.Value();
         r.initialState_ = InitialStateRuleOf(state);
-        r.context_ = ContextOf(state, kind == RunKind::kGlobalFit ? r.columns_ : std::vector<int>{1});
+        r.context_ =
+            ContextOf(state, kind == RunKind::kGlobalFit ? r.columns_ : std::vector<int>{1});
         r.results_.SetListener({[&r](const std::string& line) { r.Keep(Kept::kLine, line); },
                                 [&r] { r.Keep(Kept::kClear); }, [&r] { r.Keep(Kept::kShow); }});
         return run;
@@ -310,7 +311,7 @@ class FitCommandRun final : public LongRun {
     FitRun& fit_;
     ParameterSet transferred_;  // as the dialogs' transfer wrote it when the run was prepared
     std::optional<std::string> multiStart_;
-    FitContext context_;  // what the report says of the experiment and the data
+    FitContext context_;                    // what the report says of the experiment and the data
     std::optional<StepCounters> counters_;  // the last serial simulation's digital engine
     std::vector<int> columns_;
     FitSlots slots_{};
