@@ -258,7 +258,7 @@ std::unique_ptr<ProgramState::StartedRun> ProgramState::BeginLongRun(RunKind kin
         ShowFailure(std::current_exception());
     }
     if (started->run_) return started;
-    curveHistory.Record(std::move(started->before_), *store, started->what_);
+    if (curveHistory.Record(std::move(started->before_), *store, started->what_)) ++changes_;
     menuBar.SetEnabled("mnuUndo", curveHistory.CanUndo());
     menuBar.SetEnabled("mnuRedo", curveHistory.CanRedo());
     return nullptr;
@@ -285,7 +285,7 @@ RunOutcome ProgramState::EndLongRun(std::unique_ptr<StartedRun> started,
         }
     }
     if (outcome.end != RunEnd::kFailed && run.Stopped()) outcome.end = RunEnd::kStopped;
-    curveHistory.Record(std::move(started->before_), *store, started->what_);
+    if (curveHistory.Record(std::move(started->before_), *store, started->what_)) ++changes_;
     menuBar.SetEnabled("mnuUndo", curveHistory.CanUndo());
     menuBar.SetEnabled("mnuRedo", curveHistory.CanRedo());
     return outcome;

@@ -74,10 +74,11 @@ bool BackgroundRun::Start(RunKind kind, const QString& caption) {
     if (running_) return false;
     stop_ = false;
     outcome_.reset();
+    caption_ = caption;
+    kind_ = kind;
     started_ = state_.BeginLongRun(kind);
     if (!started_) return false;
     running_ = true;
-    caption_ = caption;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         iteration_.reset();

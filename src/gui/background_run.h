@@ -51,8 +51,9 @@ class BackgroundRun : public QObject, public Progress {
     bool Start(RunKind kind, const QString& caption);
     // Seconds since the run started; 0 without a run.
     double ElapsedSeconds() const;
-    // The caption of the run going on ("Auto Fit").
+    // The caption and the kind of the run going on or last started ("Auto Fit").
     const QString& Caption() const { return caption_; }
+    RunKind Kind() const { return kind_; }
     // Asks the run to stop; the engines end at their next poll.
     void RequestStop();
     // The status line: what runs, its progress and the elapsed time; after a run how it ended.
@@ -91,6 +92,7 @@ class BackgroundRun : public QObject, public Progress {
     std::atomic<bool> stop_{false};
     bool running_ = false;
     QString caption_;
+    RunKind kind_ = RunKind::kSimulate;
     QString status_;
     std::optional<RunOutcome> outcome_;
     QElapsedTimer elapsed_;

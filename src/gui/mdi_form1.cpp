@@ -217,7 +217,7 @@ MDIForm1::MDIForm1(ProgramState& state, QWidget* parent)
 
 void MDIForm1::EscapePressed() {
     if (!run_->Running()) return;
-    const bool fit = run_->Caption() != QStringLiteral("Simulate");
+    const bool fit = run_->Kind() != RunKind::kSimulate;
     if (fit && run_->ElapsedSeconds() > kAskBeforeStoppingAfter) {
         const std::string question = "Stop " + run_->Caption().toStdString() + "? It has run for " +
                                      std::to_string(static_cast<int>(run_->ElapsedSeconds())) +
@@ -442,19 +442,19 @@ void MDIForm1::StartRun(RunKind kind) {
     QString caption;
     if (const MenuItem* menuItem = menus_.Find(MenuItemOf(kind)))
         caption = QString::fromStdString(menuItem->caption).remove(QLatin1Char('&'));
-    // The preparation (the dialogs' confirmations and questions) on this thread; a run that
-    // ended there has nothing to wait for.
-    if (!run_->Start(kind, caption)) {
-        RefreshAll();
-        return;
-    }
-    menuView_->SetRunning(true);
     state_.runRefused = false;
     watched_->shown.clear();
     watched_->inner = state_.platform.messages;
     watched_->dialogs = state_.dialogs.messages;
     state_.platform.messages = watched_.get();
     state_.dialogs.messages = watched_.get();
+    // The preparation (the dialogs' confirmations and questions) on this thread; a run that
+    // ended there (a refusal) has nothing to wait for.
+    if (!run_->Start(kind, caption)) {
+        RunEnded();
+        return;
+    }
+    menuView_->SetRunning(true);
     // The dialogs show their fields but take no input until the run ends.
     for (QWidget* view : std::initializer_list<QWidget*>{techView_, mechView_, insView_, exprView_,
                                                          optionView_, importView_, curveListView_})

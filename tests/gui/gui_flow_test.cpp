@@ -37,12 +37,12 @@ class GuiFlowTest : public DesktopTest {
 void GuiFlowTest::EscapeStopsFromTheMainWindowOnly() {
     std::atomic<bool> started{false};
     std::optional<SimulationBy> simulation;
-    simulation.emplace(State(), [&] {
+    simulation.emplace(State(), [&](SimulationRun& run) {
         started = true;
-        Progress& progress = *State().platform.progress;
+        Progress& progress = *run.services.progress;
         for (int point = 0;; ++point) {
             if (progress.StopRequested()) throw RunStopped();
-            progress.Report("Simulate", point % 100, 100, {});
+            progress.Report(ProgressReport::Points(point % 100, 100));
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     });
