@@ -30,8 +30,12 @@ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELM_TSAN=ON -DQUE
       -DQUELM_BENCH=OFF >/dev/null
 cmake --build build-tsan -j "$jobs" --target quelm_thread_tests gui_behaviour_test \
       gui_simulate_test
+# The microdisc fit is left out here: its threads are the fit's worker pool that the other fit
+# tests run, and its 2-D simulations take over eight minutes under the sanitizer (it runs in
+# the normal and the ASan/UBSan builds).
 tsan_ctest() {
-    TSAN_OPTIONS=halt_on_error=1 "$@" ctest --test-dir build-tsan --output-on-failure -j "$jobs"
+    TSAN_OPTIONS=halt_on_error=1 "$@" ctest --test-dir build-tsan --output-on-failure -j "$jobs" \
+        -E '^FitMicrodisc\.'
 }
 if ! tsan_ctest 2>&1 | tee build-tsan/ctest.log; then
     # GCC 12's ThreadSanitizer cannot place its shadow memory when the kernel randomises mmap
