@@ -49,20 +49,22 @@ std::vector<double> Interpolate(std::vector<std::pair<double, double>> branch,
     return out;
 }
 
+// The column the user chose as `what`, refused by name when there is none or it holds text.
+const DataColumn& ChosenColumn(const DataTable& table, int k, const char* what) {
+    if (k < 0 || k >= static_cast<int>(table.columns.size()))
+        throw RunError(std::string("no ") + what + " column chosen");
+    const DataColumn& c = table.columns[static_cast<std::size_t>(k)];
+    if (c.text) throw RunError("column " + std::to_string(k + 1) + " (" + c.name + ") holds text");
+    return c;
+}
+
 // The earlier import: one cycle cut to Estart -> vertex (-> Estart) and resampled onto the
 // scan mode's uniform steps.
 PreparedCurve PrepareScanModeCycle(const DataTable& table, const CurveChoice& choice,
                                    int maxPoints) {
     const auto columns = static_cast<int>(table.columns.size());
-    auto column = [&](int k, const char* what) -> const DataColumn& {
-        if (k < 0 || k >= columns) throw RunError(std::string("no ") + what + " column chosen");
-        const DataColumn& c = table.columns[static_cast<std::size_t>(k)];
-        if (c.text)
-            throw RunError("column " + std::to_string(k + 1) + " (" + c.name + ") holds text");
-        return c;
-    };
-    const DataColumn& ec = column(choice.potentialColumn, "potential");
-    const DataColumn& ic = column(choice.currentColumn, "current");
+    const DataColumn& ec = ChosenColumn(table, choice.potentialColumn, "potential");
+    const DataColumn& ic = ChosenColumn(table, choice.currentColumn, "current");
     if (choice.potentialColumn == choice.currentColumn)
         throw RunError("the potential and the current are the same column");
     if (choice.segment >= table.segments.size()) throw RunError("no cycle chosen");
@@ -222,15 +224,8 @@ struct ChosenRows {
 
 ChosenRows RowsOf(const DataTable& table, const CurveChoice& choice) {
     const auto columns = static_cast<int>(table.columns.size());
-    auto column = [&](int k, const char* what) -> const DataColumn& {
-        if (k < 0 || k >= columns) throw RunError(std::string("no ") + what + " column chosen");
-        const DataColumn& c = table.columns[static_cast<std::size_t>(k)];
-        if (c.text)
-            throw RunError("column " + std::to_string(k + 1) + " (" + c.name + ") holds text");
-        return c;
-    };
-    const DataColumn& ec = column(choice.potentialColumn, "potential");
-    const DataColumn& ic = column(choice.currentColumn, "current");
+    const DataColumn& ec = ChosenColumn(table, choice.potentialColumn, "potential");
+    const DataColumn& ic = ChosenColumn(table, choice.currentColumn, "current");
     if (choice.potentialColumn == choice.currentColumn)
         throw RunError("the potential and the current are the same column");
     if (table.segments.empty() || (!choice.allCycles && choice.segment >= table.segments.size()))
