@@ -11,25 +11,14 @@
 #include "app/program_state.h"
 #include "fit/multi_start.h"
 #include "fit_program_setup.h"
+#include "fit_run_values.h"
 #include "model/number_text.h"
 
 namespace quelm {
 namespace {
 
 using namespace fit_program;
-
-double Fitted(const FitRun& run, int code) {
-    for (int i = 1; i <= run.vector.NumFitted; ++i)
-        if (run.vector.FitCode[i] == code) return run.vector.x[i];
-    ADD_FAILURE() << "code " << code << " was not fitted";
-    return 0.0;
-}
-
-std::string Joined(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\n";
-    return text;
-}
+using namespace fit_run_values;
 
 // The wave of kGenerating measured; the fit starts with E0 at 0.9 V, above the whole sweep
 // (0.5 V to -0.5 V), where nothing is reduced. From there the fit ends in a local minimum

@@ -13,26 +13,14 @@
 #include "app/commands_fit.h"
 #include "app/program_state.h"
 #include "fit_program_setup.h"
+#include "fit_run_values.h"
 #include "model/number_text.h"
 
 namespace quelm {
 namespace {
 
 using namespace fit_program;
-
-// The values of the fitted codes after an Auto Fit, by code.
-double Fitted(const FitRun& run, int code) {
-    for (int i = 1; i <= run.vector.NumFitted; ++i)
-        if (run.vector.FitCode[i] == code) return run.vector.x[i];
-    ADD_FAILURE() << "code " << code << " was not fitted";
-    return 0.0;
-}
-
-std::string Joined(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\n";
-    return text;
-}
+using namespace fit_run_values;
 
 // Pre-equilibration brings the couple to its Nernst ratio at E start. With the true E0 at
 // 0.3 V and E start 0.5 V almost nothing is reduced at the start; from a start of E0 = 0.45 V
