@@ -979,19 +979,7 @@ void AccurateRun::RunStage(const PotentialStage& stage) {
     }
     lastSlope_ = slope;
     if (rcStep_ > 0.0 && rcStep_ < dt) {
-        double t = 0.0;
-        while (T - t > 1e-12 * T) {
-            // No sliver at the stage's end: the last one or two steps share what is left.
-            double h = std::min(rcStep_, dt);
-            const double left = T - t;
-            if (left < 1.5 * h)
-                h = left;
-            else if (left < 2.0 * h)
-                h = left / 2.0;
-            t = h == left ? T : t + h;
-            Step(h, potentialAt(t));
-            rcStep_ *= 1.1;
-        }
+        ChargingSubSteps(rcStep_, dt, T, [&](double h, double t) { Step(h, potentialAt(t)); });
         sampled_ = current_;
         return;
     }

@@ -1023,18 +1023,9 @@ DiscRunInfo DiscEngine::Run(CurveStore& store, Progress* progress) {
                                   std::max(LayerCapacitance(stage.Ebegin), 0.0);
                     lastSlope_ = slope;
                     if (rcStep_ > 0.0 && rcStep_ < h) {
-                        double t = 0.0;
-                        while (T - t > 1e-12 * T) {
-                            double step = std::min(rcStep_, h);
-                            const double left = T - t;
-                            if (left < 1.5 * step)
-                                step = left;
-                            else if (left < 2.0 * step)
-                                step = left / 2.0;
-                            t = step == left ? T : t + step;
+                        ChargingSubSteps(rcStep_, h, T, [&](double step, double t) {
                             Step(step, stage.Ebegin + slope * t, true);
-                            rcStep_ *= 1.1;
-                        }
+                        });
                     } else {
                         rcStep_ = 0.0;
                         for (int m = 1; m <= n; ++m)

@@ -3,6 +3,7 @@
 // effective step they were prepared for, and the counters a run returns.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <vector>
@@ -130,5 +131,25 @@ class StepMatrixCache {
     unsigned long clock_ = 0;
     long factorisations_ = 0;
 };
+
+// The steps through a ramp of length T while the double layer charges through Ru: from
+// `first`, each a tenth longer than the one before and never longer than `cap`, with no
+// sliver at the end (the last one or two steps share what is left). `step(h, t)` takes each
+// step, t being the time reached; `first` is left at the next step's length.
+template <typename Step>
+void ChargingSubSteps(double& first, double cap, double T, Step&& step) {
+    double t = 0.0;
+    while (T - t > 1e-12 * T) {
+        double h = std::min(first, cap);
+        const double left = T - t;
+        if (left < 1.5 * h)
+            h = left;
+        else if (left < 2.0 * h)
+            h = left / 2.0;
+        t = h == left ? T : t + h;
+        step(h, t);
+        first *= 1.1;
+    }
+}
 
 }  // namespace quelm
