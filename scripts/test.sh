@@ -29,7 +29,7 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELM_TSAN=ON -DQUELM_GUI=ON \
       -DQUELM_BENCH=OFF >/dev/null
 cmake --build build-tsan -j "$jobs" --target quelm_thread_tests gui_behaviour_test \
-      gui_simulate_test
+      gui_flow_test gui_simulate_test
 # The microdisc fit is left out here: its threads are the fit's worker pool that the other fit
 # tests run, and its 2-D simulations take over eight minutes under the sanitizer (it runs in
 # the normal and the ASan/UBSan builds).
