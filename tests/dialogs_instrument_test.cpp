@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/program_state.h"
+#include "fit/simulation_objective.h"
 #include "model/constants.h"
 #include "model/number_text.h"
 #include "program_fixture.h"
@@ -116,6 +117,38 @@ TEST(FormIns, DropTimeFollowsOnlyNumbers) {
     f.ins.V.SetText(".0003");
     EXPECT_EQ(f.ins.td.Text(), "6.66666666666667");
     EXPECT_EQ(f.ins.td.Shown(), "6.66667");
+}
+
+// The transfer takes the step time as a number: E step / v to the digits t drop shows (not the
+// quotient's last digits), the same as a fit's experiment derives it; a text given to t drop
+// itself (a session, a script) counts until E step or v changes again.
+TEST(FormIns, TheStepTimeIsTheNumberTDropShows) {
+    Fixture f;
+    f.ins.V.SetText(".48");
+    ASSERT_TRUE(f.ins.OK());
+    EXPECT_EQ(f.p.td, ReadNumber(f.ins.td.Text()));
+    EXPECT_EQ(f.p.td, ShownStepTime(0.005, 0.48));
+    EXPECT_NE(f.p.td, 0.005 / 0.48);  // the quotient itself has more digits than t drop
+    ParameterSet fitted = f.p;
+    fitted.td = 0.0;
+    CurveExperiment experiment;
+    experiment.Technique = TechniqueId::kSweep;
+    experiment.Estart = 0.3;
+    experiment.Eend = -0.3;
+    experiment.Estep = 0.005;
+    experiment.ScanRate = 0.48;
+    ApplyExperiment(fitted, experiment);
+    EXPECT_EQ(fitted.td, f.p.td);
+
+    for (const char* typed : {".4", ".4x", ".48"}) f.ins.V.SetText(typed);
+    ASSERT_TRUE(f.ins.OK());
+    EXPECT_EQ(f.p.td, ShownStepTime(0.005, 0.48));
+    f.ins.td.SetText("2");
+    ASSERT_TRUE(f.ins.OK());
+    EXPECT_EQ(f.p.td, 2.0);
+    f.ins.Estep.SetText(".004");
+    ASSERT_TRUE(f.ins.OK());
+    EXPECT_EQ(f.p.td, ShownStepTime(0.004, 0.48));
 }
 
 TEST(FormIns, AreaAndVolumeByGeometry) {

@@ -149,6 +149,9 @@ FormIns::FormIns(DialogContext& context) : FormModel("Instrument"), context_(con
     optElectrode.OnClick([this](int index) { optElectrode_Click(index); });
     CheckPreCon.OnClick([this] { CheckPreCon_Click(); });
     ComboWave.OnChange([this] { ComboWave_Change(); });
+    td.OnChange([this] {
+        if (!followingStep_) stepTime_ = ReadNumber(td.Text());
+    });
 }
 
 bool FormIns::OK() {
@@ -194,7 +197,7 @@ bool FormIns::OK() {
     p.Temperature = temperature;
     p.Epulse = ReadNumber(Epulse.Text());
     p.Noise = ReadNumber(Noise.Text());
-    p.td = ReadNumber(td.Text());
+    p.td = stepTime_;
     p.tp = ReadNumber(tp.Text());
     p.ScanRate = std::fabs(ReadNumberStrict(V.Text()));
     p.Length = ReadNumber(leng.Text());
@@ -426,12 +429,17 @@ void FormIns::Estep_Change() {
     const std::string& rate = V.Text();
     if (NumberTextFault(step).empty() && NumberTextFault(rate).empty()) {
         try {
-            const double dropTime = Div(ReadNumberStrict(step), ReadNumberStrict(rate));
-            followed_.push_back({step, rate, td.Text()});
+            const double stepValue = ReadNumberStrict(step);
+            const double rateValue = ReadNumberStrict(rate);
+            const double dropTime = Div(stepValue, rateValue);
+            followed_.push_back({step, rate, td.Text(), stepTime_});
             if (followed_.size() > 64) followed_.erase(followed_.begin());
+            followingStep_ = true;
             td.SetNumber(dropTime);
+            followingStep_ = false;
+            stepTime_ = ShownStepTime(stepValue, rateValue);
         } catch (const RunError&) {
-            // td keeps its text.
+            // td keeps its text and its step time.
         }
         return;
     }
@@ -442,7 +450,10 @@ void FormIns::Estep_Change() {
     };
     while (!followed_.empty() && startsWith(step, followed_.back().step) &&
            startsWith(rate, followed_.back().rate)) {
+        followingStep_ = true;
         td.SetText(followed_.back().td);
+        followingStep_ = false;
+        stepTime_ = followed_.back().stepTime;
         followed_.pop_back();
     }
 }

@@ -111,9 +111,16 @@ class FormIns : public FormModel {
 
   private:
     DialogContext& context_;
-    // The texts of E step and v each time t drop followed them, with t drop's text before.
+    // The step time E step / v as t drop shows it (ShownStepTime), the number the transfer
+    // takes: written by E step's and v's handler; a text given to t drop itself (a session, a
+    // script) is read into it.
+    double stepTime_ = 0.5;
+    bool followingStep_ = false;  // t drop's text is being written by the handler
+    // The texts of E step and v each time t drop followed them, with t drop's text and step
+    // time before.
     struct Followed {
         std::string step, rate, td;
+        double stepTime;
     };
     std::vector<Followed> followed_;
 };

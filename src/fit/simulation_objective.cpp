@@ -5,8 +5,6 @@
 #include <exception>
 #include <thread>
 
-#include "model/number_text.h"
-
 namespace quelm {
 
 struct SimulationObjective::Copy {
@@ -53,9 +51,9 @@ void ApplyExperiment(ParameterSet& params, const CurveExperiment& e) {
     if (e.ScanMode != 0.0) params.ScanMode = e.ScanMode;
     if (e.ScanRate != 0.0) {
         params.ScanRate = e.ScanRate;
-        // The time per step follows E step / v, as the Instrument dialog writes it.
+        // The time per step follows E step / v, as the Instrument dialog shows it.
         if (params.Technique == TechniqueId::kSweep || params.Technique == TechniqueId::kDc)
-            params.td = ReadNumber(NumberText(params.Estep / params.ScanRate));
+            params.td = ShownStepTime(params.Estep, params.ScanRate);
     }
 }
 

@@ -311,6 +311,10 @@ std::string FieldNumberText(double value) {
     return GeneralForm(value, 6);
 }
 
+double ShownNumber(double value) {
+    return ReadNumber(NumberText(value));
+}
+
 std::string ExactNumberText(double value) {
     // 17 significant digits name every double (IEEE 754-2008, 5.12.2); fewer suffice for most.
     for (int count = 15; count < 17; ++count) {

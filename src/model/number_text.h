@@ -30,6 +30,11 @@ std::string FormatNumber(double value, std::string_view pattern);
 // written by the program (e.g. the import's write-back of Estart).
 std::string NumberText(double value);
 
+// A number as a dialog field written by NumberText holds it: the value of its 15-digit text.
+// For the numbers the program computes and then shows (the step time E step / v, an import's
+// potentials), so what runs is what the dialog displays and a session reopened gives again.
+double ShownNumber(double value);
+
 // The general form with as many significant digits as reading it back needs to give the same
 // double: the 15-digit form of NumberText when that reads back exactly, else 16 or 17 digits
 // ("1.7976931348623157E+308", ".30000000000000004"). Used for every number written into a

@@ -9,6 +9,7 @@
 
 #include "model/case_code.h"
 #include "model/constants.h"
+#include "model/number_text.h"
 #include "model/tables.h"
 
 namespace quelm {
@@ -133,6 +134,14 @@ struct ParameterSet {
 inline double EngineArea(const ParameterSet& p) {
     const bool earlier = p.Digital ? p.FixedGrid : p.EarlierForms;
     return earlier || !p.GeometricArea ? p.Area : *p.GeometricArea;
+}
+
+// The time of one potential step, E step / v (s), as the Instrument dialog shows it in t drop:
+// the drop time of DC voltammetry and the pulse techniques and a sweep's time per point. Taken
+// from the two numbers, to the 15 digits of the dialog's field (ShownNumber), so the runs, a
+// fit's experiment and a session reopened all take the step time the dialog displays.
+inline double ShownStepTime(double Estep, double ScanRate) {
+    return ShownNumber(Estep / ScanRate);
 }
 
 // Whether the engine of the run charges the double layer through Ru itself (the accurate
