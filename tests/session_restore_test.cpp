@@ -526,5 +526,54 @@ TEST(SessionOpen, AFileWrittenBeforeTheNewFitControlsMeansTheEarlierStepRuleAndN
     EXPECT_EQ(again.state.formExpr.TextStarts.Text(), "16");
 }
 
+// Sessions written before adsorbed species lack the surface's two fields: they load with the
+// start-up surface, which their schemes never read, and give the curve they gave; a surface
+// scheme's fields come back from the file.
+TEST(SessionOpen, AFileWithoutTheSurfaceFieldsMeansTheSameAndSurfaceFieldsComeBack) {
+    Program earlier;
+    DigitalExperiment(earlier.state);
+    earlier.state.RunCommand("mnuSimulate");
+    earlier.state.RunCommand("mnuSimulate");  // with the parameters of its own transfer
+    ASSERT_TRUE(earlier.log.messages.empty()) << earlier.log.messages.front();
+    std::string text = SessionText(earlier.state);
+    for (const char* name : {"TextGammaMax", "TextFrumkin"}) {
+        ASSERT_NE(text.find(std::string("\n") + name + " = "), std::string::npos) << name;
+        ReplaceLine(text, name, nullptr);
+    }
+    Program restored;
+    restored.state.formExpr.TextGammaMax.SetText("3e-9");
+    restored.state.formExpr.TextFrumkin.SetText("1.5");
+    SessionParse parsed = ParseSession(text);
+    ASSERT_TRUE(parsed.document) << DescribeFault(parsed.fault);
+    const std::optional<SessionFault> fault = RestoreSession(restored.state, *parsed.document);
+    ASSERT_FALSE(fault) << DescribeFault(*fault);
+    EXPECT_EQ(restored.state.formExpr.TextGammaMax.Text(), "1e-10");
+    EXPECT_EQ(restored.state.formExpr.TextFrumkin.Text(), "0");
+    restored.state.RunCommand("mnuSimulate");
+    EXPECT_TRUE(restored.CurveBits() == earlier.CurveBits());
+
+    Program surface;
+    surface.state.formMech.charge(1).SetText("A(ads)");
+    surface.state.formMech.charge(2).SetText("B(ads)");
+    surface.state.formMech.chem(1).SetText("A");
+    surface.state.formMech.chem(2).SetText("A(ads)");
+    surface.state.formExpr.TextGammaMax.SetText("2e-10");
+    surface.state.formExpr.TextFrumkin.SetText("-0.5");
+    surface.state.formMech.Command1_Click();
+    ASSERT_TRUE(surface.state.tables.IsAdsorbed(1));
+    Program back;
+    parsed = ParseSession(SessionText(surface.state));
+    ASSERT_TRUE(parsed.document) << DescribeFault(parsed.fault);
+    ASSERT_FALSE(RestoreSession(back.state, *parsed.document));
+    EXPECT_EQ(back.state.formExpr.TextGammaMax.Text(), "2e-10");
+    EXPECT_EQ(back.state.formExpr.TextFrumkin.Text(), "-0.5");
+    EXPECT_EQ(back.state.formMech.chem(2).Text(), "A(ads)");
+    back.state.formExpr.OK();
+    EXPECT_TRUE(back.state.formExpr.FrameSurface.Visible());
+    EXPECT_EQ(back.state.params.GammaMax, 2e-10);
+    EXPECT_EQ(back.state.params.FrumkinG, -0.5);
+    EXPECT_EQ(back.state.formExpr.kf(1).ToolTip(), "adsorption rate constant kads (cm³/(mol s))");
+}
+
 }  // namespace
 }  // namespace quelm

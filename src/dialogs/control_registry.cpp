@@ -397,6 +397,8 @@ FormControls ControlsOf(FormExpr& form) {
     table.AddText("TextElectrolyteC", kNoIndex, form.TextElectrolyteC);
     table.AddText("TextElectrolyteCond", kNoIndex, form.TextElectrolyteCond);
     table.AddText("TextVis", kNoIndex, form.TextVis);
+    table.AddText("TextGammaMax", kNoIndex, form.TextGammaMax);
+    table.AddText("TextFrumkin", kNoIndex, form.TextFrumkin);
     table.MarkTextsAsNumbers();
     table.AddCheck("CheckPreEqu", kNoIndex, form.CheckPreEqu);
     table.AddCheck("CheckEarlierStep", kNoIndex, form.CheckEarlierStep);
@@ -415,6 +417,10 @@ FormControls ControlsOf(FormExpr& form) {
     table.SetWhenAbsent("CheckProfile", "0");
     table.SetWhenAbsent("CheckMultiStart", "0");
     table.SetWhenAbsent("TextStarts", "8");
+    // Sessions written before adsorbed species: the start-up surface, which their schemes
+    // (without "(ads)" species) never read.
+    table.SetWhenAbsent("TextGammaMax", "1e-10");
+    table.SetWhenAbsent("TextFrumkin", "0");
     return table;
 }
 

@@ -34,9 +34,9 @@ constexpr BuiltInCaptions kCaptions[8] = {
 
 FormExpr::FormExpr(DialogContext& context) : FormModel("Chemicals"), context_(context) {
     for (Control* c : std::initializer_list<Control*>{
-             &FrameSpecies, &FrameHetero, &FrameHomo, &FrameCell, &FrameElectrolyte,
-             &TextElectrolyteC, &TextElectrolyteCond, &TextVis, &CheckPreEqu, &CheckEarlierStep,
-             &CheckProfile, &CheckMultiStart, &TextStarts, &cmdOK})
+             &FrameSpecies, &FrameHetero, &FrameHomo, &FrameCell, &FrameSurface, &TextGammaMax,
+             &TextFrumkin, &FrameElectrolyte, &TextElectrolyteC, &TextElectrolyteCond, &TextVis,
+             &CheckPreEqu, &CheckEarlierStep, &CheckProfile, &CheckMultiStart, &TextStarts, &cmdOK})
         c->Attach(this);
     specie.Attach(this);
     D.Attach(this);
@@ -129,6 +129,10 @@ FormExpr::FormExpr(DialogContext& context) : FormModel("Chemicals"), context_(co
     }
 
     FrameCell.SetCaption("Ru and Cd");
+    FrameSurface.SetCaption("Surface");
+    FrameSurface.Hide();
+    Init(TextGammaMax, kSurfaceHeadings[0].toolTip, "1e-10");
+    Init(TextFrumkin, kSurfaceHeadings[1].toolTip, "0");
     FrameElectrolyte.SetCaption("Electrolyte");
     Init(TextElectrolyteC, "support electrolyte concentration", "0.01");
     Init(TextElectrolyteCond, "conductivity", "100");
@@ -192,6 +196,16 @@ bool FormExpr::Form_Activate() {
             c->Show();
         C_Change();
     }
+    // Adsorbed species (model/surface.h): the C field holds Γ, and nothing diffuses.
+    for (int s = 1; s <= 6; ++s) {
+        const bool adsorbed = digital && s <= t.NSpecies && t.IsAdsorbed(s);
+        C(s).SetToolTip(adsorbed ? "initial surface concentration Γ (mol/cm²)"
+                                 : "analytical concentration");
+        D(s).SetEnabled(!adsorbed);
+        Cinit(s).SetToolTip(adsorbed ? "initial surface concentration Γ (mol/cm²)"
+                                     : "initial concentration");
+    }
+    FrameSurface.SetVisible(digital && t.HasSurfaceSpecies());
 
     auto chargeRow = [this](int i, bool visible) {
         for (Control* c : std::initializer_list<Control*>{
@@ -212,6 +226,20 @@ bool FormExpr::Form_Activate() {
     for (int k = 1; k <= t.NChem(); ++k) {
         chemRow(k, true);
         kf_Change(k);
+    }
+    for (int i = 1; i <= 3; ++i) {
+        const bool surface = digital && i <= t.NCharge && t.IsAdsorbed(t.ChargeSpecies(i, 1)) &&
+                             t.IsAdsorbed(t.ChargeSpecies(i, 2));
+        ks(i).SetToolTip(surface ? "standard rate constant of the surface couple (1/s)"
+                                 : "heterogeneous standard rate constant");
+    }
+    for (int k = 1; k <= 4; ++k) {
+        const bool adsorption =
+            digital && k <= t.NChem1 && t.Chem1Kind(k) == FirstOrderKind::kAdsorption;
+        kf(k).SetToolTip(adsorption ? "adsorption rate constant kads (cm³/(mol s))"
+                                    : "forward chemical reaction rate constant");
+        kb(k).SetToolTip(adsorption ? "desorption rate constant kdes (1/s)"
+                                    : "backward chemical reaction rate constant");
     }
 
     const std::optional<MechanismId>& mechanism = context_.params->Mechanism;
@@ -268,6 +296,8 @@ std::vector<NumberField> FormExpr::NumberFields(bool named) {
         bounds(kSlotKf - 1 + k, kHomoHeadings[4], kHomoHeadings[5], row);
         bounds(kSlotKb - 1 + k, kHomoHeadings[8], kHomoHeadings[9], row);
     }
+    add(TextGammaMax, kSurfaceHeadings[0], "the surface");
+    add(TextFrumkin, kSurfaceHeadings[1], "the surface");
     const TextBox* electrolyte[3] = {&TextElectrolyteC, &TextElectrolyteCond, &TextVis};
     for (int j = 0; j < 3; ++j)
         fields.push_back(

@@ -81,6 +81,10 @@ inline constexpr Heading kHomoHeadings[] = {{"Reaction", "chemical reaction"},
                                             {"kb min", ""},
                                             {"kb max", ""},
                                             {"Keq", "chemical equilibrium constant"}};
+// The electrode surface's frame, shown while the scheme has adsorbed species (model/surface.h).
+inline constexpr Heading kSurfaceHeadings[] = {
+    {"Γmax (mol/cm ²)", "surface capacity for adsorbed species"},
+    {"g", "Frumkin interaction parameter (0: Langmuir, above 0: attraction)"}};
 inline constexpr Heading kElectrolyteHeadings[] = {
     {"C (M)", "support electrolyte concentration"},
     {"λ (M/Ω)", "conductivity"},
@@ -120,6 +124,11 @@ class FormExpr : public FormModel {
 
     // Frame "Ru and Cd": the fit slots of the Instrument dialog's Ru and Cd.
     Frame FrameCell;
+
+    // Frame "Surface": the capacity Γmax (mol/cm2, "1e-10") and Frumkin's g ("0") of the
+    // adsorbed species, shown while the scheme has any.
+    Frame FrameSurface;
+    TextBox TextGammaMax, TextFrumkin;
 
     // Frame "Electrolyte".
     Frame FrameElectrolyte;

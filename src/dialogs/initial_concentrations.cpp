@@ -60,6 +60,9 @@ void FormExpr::C_Change() {
             try {
                 int ox = t.ChargeSpecies(i, 1);
                 int red = t.ChargeSpecies(i, 2);
+                // A couple joining the solution and the surface has no common unit (refused
+                // by the engines); its captions stay.
+                if (t.IsAdsorbed(ox) != t.IsAdsorbed(red)) continue;
                 double n = ReadNumberStrict(mechForm.NEL(i).Text());
                 double e0 = ReadNumberStrict(Eze(i).Text());
                 double estart = ReadNumberStrict(insForm.Estart.Text());
@@ -77,6 +80,10 @@ void FormExpr::C_Change() {
         }
         for (int k = 1; k <= t.NChem1; ++k) {
             try {
+                // An adsorption's kads / kdes is no ratio of the two amounts (model/surface.h).
+                if (t.Chem1Kind(k) != FirstOrderKind::kSolution &&
+                    t.Chem1Kind(k) != FirstOrderKind::kSurface)
+                    continue;
                 double K = ReadNumberStrict(LabelKeq(k).Caption());
                 if (K == 0) continue;
                 int sx = t.Chem1Species(k, 1);
@@ -140,6 +147,7 @@ void ApplyInitialState(const InitialStateRule& rule, const MechanismTables& t, P
                 const int ox = t.ChargeSpecies(i, 1);
                 const int red = t.ChargeSpecies(i, 2);
                 if (!species(ox) || !species(red)) continue;
+                if (t.IsAdsorbed(ox) != t.IsAdsorbed(red)) continue;
                 const double theta = Exp(p.n[i] * p.f * (p.E0[i] - p.Estart));
                 const double x = Div(theta * c[ox] - c[red], 1 + theta);
                 const double newOx = Checked(c[ox] - x);
@@ -156,6 +164,9 @@ void ApplyInitialState(const InitialStateRule& rule, const MechanismTables& t, P
         };
         for (int k = 1; k <= t.NChem1 && k <= kMaxChem; ++k) {
             try {
+                if (t.Chem1Kind(k) != FirstOrderKind::kSolution &&
+                    t.Chem1Kind(k) != FirstOrderKind::kSurface)
+                    continue;
                 const double K = constant(k);
                 if (K == 0) continue;
                 const int sx = t.Chem1Species(k, 1);

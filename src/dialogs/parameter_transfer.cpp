@@ -20,6 +20,8 @@ bool TransferParameters(DialogContext& context) {
     p.Viscosity = ReadNumber(expr.TextVis.Text());
     p.ElectrolyteC = ReadNumber(expr.TextElectrolyteC.Text());
     p.ElectrolyteCond = ReadNumber(expr.TextElectrolyteCond.Text());
+    p.GammaMax = ReadNumber(expr.TextGammaMax.Text());
+    p.FrumkinG = ReadNumber(expr.TextFrumkin.Text());
     for (int i = 1; i <= kMaxCharge; ++i) {
         p.alpha(i) = ReadNumber(expr.alph(i).Text());
         p.E0(i) = ReadNumber(expr.Eze(i).Text());

@@ -107,13 +107,30 @@ class AccurateRun {
     AccurateRun(const DigitalScheme& scheme, const PotentialProgramme& programme,
                 const CurveStore& store, const DigitalAccuracy& accuracy)
         : s_(scheme), prog_(programme), acc_(accuracy) {
-        S_ = scheme.speciesCount;
+        // The species in solution are the profile's, numbered 0..S_-1 in the scheme's order;
+        // the adsorbed ones (model/surface.h) the electrode's amounts, 0..Sa_-1.
+        for (int k = 1; k <= scheme.speciesCount; ++k) {
+            if (scheme.species[k].adsorbed) {
+                surf_[k] = Sa_;
+                surfSpecies_[Sa_++] = k;
+            } else {
+                sol_[k] = S_;
+                solSpecies_[S_++] = k;
+            }
+        }
         Cmax_ = 0.0;
-        for (int k = 1; k <= S_; ++k) Cmax_ = std::max(Cmax_, scheme.species[k].C);
-        for (int k = 1; k <= S_; ++k) bulk_[k - 1] = scheme.species[k].C / Cmax_;
+        for (int k = 0; k < S_; ++k) Cmax_ = std::max(Cmax_, Sol(k).C);
+        // Nothing in solution (a surface couple alone): amounts on the scale of 1 mM.
+        if (!(Cmax_ > 0.0)) Cmax_ = 1e-3;
+        for (int k = 0; k < S_; ++k) bulk_[k] = Sol(k).C / Cmax_;
+        // An amount Γ (mol/cm2) in the unit of the normalised concentrations times cm.
+        gammaScale_ = Cmax_ * 1e-3;
+        for (int m = 0; m < Sa_; ++m) gamma0_[m] = scheme.species[surfSpecies_[m]].C / gammaScale_;
+        gammaMax_ = scheme.GammaMax / gammaScale_;
         // F/1000 x area x concentration scale: a normalised rate (cm/s) in amperes.
         IScale_ = kFaraday * 1e-3 * scheme.area * Cmax_;
         diagonal_ = !scheme.HasChemistry();
+        BuildSurface();
         newton_ = scheme.secondOrderCount > 0;
         nmax_ = 1.0;
         for (int j = 1; j <= s_.chargeCount; ++j) nmax_ = std::max(nmax_, s_.charge[j].n);
@@ -132,7 +149,10 @@ class AccurateRun {
         double ox = 0.0;   // kox
     };
     std::size_t At(int i, int k) const { return static_cast<std::size_t>(i) * S_ + k; }
+    // Solution species k of the profile, in the scheme.
+    const SchemeSpecies& Sol(int k) const { return s_.species[solSpecies_[k]]; }
     void BuildChemistry();
+    void BuildSurface();
     void BuildGrid(const CurveStore& store);
     void BuildOperator();
     void AllocateWork();
@@ -154,13 +174,44 @@ class AccurateRun {
     // The electrode-node concentrations c0 and the current of every reaction (A) at the
     // rates of one potential; returns the total current.
     double SolveAt(const Rate* rates, double tau, const double* base, const double* rhs0,
-                   double* c0, double* currents) const;
+                   double* c0, double* currents, double* gamma, double* fluxes) const;
     void RunStage(const PotentialStage& stage);
 
     const DigitalScheme& s_;
     const PotentialProgramme& prog_;
     const DigitalAccuracy& acc_;
-    int S_ = 0;
+    int S_ = 0;   // species in solution
+    int Sa_ = 0;  // species on the surface
+    // Scheme species -> profile or surface index (-1: the other kind), and back.
+    std::array<int, kMaxSpecies + 1> sol_ = MinusOnes(), surf_ = MinusOnes();
+    std::array<int, kMaxSpecies> solSpecies_{}, surfSpecies_{};
+    static std::array<int, kMaxSpecies + 1> MinusOnes() {
+        std::array<int, kMaxSpecies + 1> a{};
+        a.fill(-1);
+        return a;
+    }
+    // The electrode's unknowns beside the node-0 concentrations (the scheme's charge
+    // reactions index both kinds): per reaction whether it is a surface couple and its two
+    // unknowns' columns in the electrode system.
+    std::array<bool, kMaxCharge + 1> surfaceCouple_{};
+    std::array<int, kMaxCharge + 1> oxCol_{}, redCol_{};
+    // Adsorptions X = Y(ads): solution index, surface index, kads in normalised units, kdes.
+    struct Adsorption {
+        int sol = 0;
+        int surf = 0;
+        double kads = 0.0;
+        double kdes = 0.0;
+    };
+    std::array<Adsorption, kMaxChem + 1> ads_{};
+    int nAds_ = 0;
+    // First-order chemistry on the surface, dΓ/dt = Ks Γ (1/s).
+    std::array<double, kMaxSpecies * kMaxSpecies> Ks_{};
+    double gammaScale_ = 1.0;  // mol/cm2 per normalised amount
+    double gammaMax_ = 0.0;    // Γmax, normalised
+    std::array<double, kMaxSpecies> gamma0_{}, gamma_{}, gammaPrev_{}, gammaNew_{}, gammaRhs_{};
+    // The adsorption fluxes of the last solution (normalised), the Newton iterate's start.
+    std::array<double, kMaxChem + 1> adsFlux_{};
+
     double Cmax_ = 0.0;
     double IScale_ = 0.0;
     double nmax_ = 1.0;
@@ -237,8 +288,9 @@ void AccurateRun::BuildChemistry() {
     const int S = S_;
     for (int r = 1; r <= s_.firstOrderCount; ++r) {
         const FirstOrderReaction& c = s_.firstOrder[r];
-        const int x = c.x - 1;
-        const int y = c.y - 1;
+        if (c.kind != FirstOrderKind::kSolution) continue;
+        const int x = sol_[c.x];
+        const int y = sol_[c.y];
         // X = Y: rate kf cX - kb cY, taken from X and given to Y.
         K1_[x * S + x] -= c.kf;
         K1_[x * S + y] += c.kb;
@@ -251,12 +303,39 @@ void AccurateRun::BuildChemistry() {
     }
 }
 
+void AccurateRun::BuildSurface() {
+    const int Sa = Sa_;
+    for (int r = 1; r <= s_.firstOrderCount; ++r) {
+        const FirstOrderReaction& c = s_.firstOrder[r];
+        if (c.kind == FirstOrderKind::kSurface) {
+            const int x = surf_[c.x];
+            const int y = surf_[c.y];
+            Ks_[x * Sa + x] -= c.kf;
+            Ks_[x * Sa + y] += c.kb;
+            Ks_[y * Sa + x] += c.kf;
+            Ks_[y * Sa + y] -= c.kb;
+        } else if (c.kind == FirstOrderKind::kAdsorption) {
+            // kads c Γ with c in mol/cm3 = (Cmax 1e-3) c_n: normalised, kads Cmax 1e-3.
+            ads_[nAds_++] = {sol_[c.x], surf_[c.y], c.kf * gammaScale_, c.kb};
+        }
+    }
+    // Columns of the electrode system: c0 (S), Γ (Sa), then the reactions' rates and the
+    // adsorption fluxes.
+    for (int j = 1; j <= s_.chargeCount; ++j) {
+        const ElectrodeReaction& r = s_.charge[j];
+        surfaceCouple_[j] = r.surface;
+        oxCol_[j] = r.surface ? S_ + surf_[r.ox] : sol_[r.ox];
+        redCol_[j] = r.surface ? S_ + surf_[r.red] : sol_[r.red];
+    }
+}
+
 void AccurateRun::BuildGrid(const CurveStore& store) {
-    double Dmin = s_.species[1].D;
+    // Without species in solution the grid carries nothing; it is laid out for a typical D.
+    double Dmin = S_ > 0 ? Sol(0).D : 1e-5;
     double Dmax = Dmin;
-    for (int k = 2; k <= S_; ++k) {
-        Dmin = std::min(Dmin, s_.species[k].D);
-        Dmax = std::max(Dmax, s_.species[k].D);
+    for (int k = 1; k < S_; ++k) {
+        Dmin = std::min(Dmin, Sol(k).D);
+        Dmax = std::max(Dmax, Sol(k).D);
     }
     double nmax = 1.0;
     for (int j = 1; j <= s_.chargeCount; ++j) nmax = std::max(nmax, s_.charge[j].n);
@@ -298,7 +377,8 @@ void AccurateRun::BuildGrid(const CurveStore& store) {
     // The reaction layer sqrt(D / k) of the fastest reaction (Britz 2005, ch. 9).
     double kFast = 0.0;
     for (int r = 1; r <= s_.firstOrderCount; ++r)
-        kFast = std::max(kFast, s_.firstOrder[r].kf + s_.firstOrder[r].kb);
+        if (s_.firstOrder[r].kind == FirstOrderKind::kSolution)
+            kFast = std::max(kFast, s_.firstOrder[r].kf + s_.firstOrder[r].kb);
     for (int j = 1; j <= s_.secondOrderCount; ++j) kFast = std::max(kFast, kf2_[j] + kb2_[j]);
     if (kFast > 0.0) h0 = std::min(h0, 0.5 * acc_.firstBox * std::sqrt(Dmin / kFast));
     double X = acc_.extent * std::sqrt(Dmax * tRun);
@@ -384,7 +464,7 @@ void AccurateRun::BuildOperator() {
         rotating ? kLevichVelocity * std::pow(s_.rotation, 1.5) / std::sqrt(s_.viscosity) : 0.0;
     for (int i = 0; i <= M_; ++i) {
         for (int k = 0; k < S_; ++k) {
-            const double D = s_.species[k + 1].D;
+            const double D = Sol(k).D;
             const std::size_t at = At(i, k);
             if (i > 0) L_[at] = D * area(0.5 * (x_[i - 1] + x_[i])) / (x_[i] - x_[i - 1]);
             if (i < M_) U_[at] = D * area(0.5 * (x_[i] + x_[i + 1])) / (x_[i + 1] - x_[i]);
@@ -429,7 +509,7 @@ void AccurateRun::AllocateWork() {
     // few hundred); the Newton path refactorises at every pass into the scratch one.
     maxFactors_ = newton_ ? 0
                           : static_cast<int>(std::clamp<std::size_t>(
-                                kFactorBudget / (3 * perArray_), 2,
+                                kFactorBudget / (3 * std::max<std::size_t>(perArray_, 1)), 2,
                                 static_cast<std::size_t>(kMaxFactors)));
     factors_.SetCapacity(static_cast<std::size_t>(maxFactors_));
     const auto planned = static_cast<std::size_t>(
@@ -523,6 +603,9 @@ void AccurateRun::Factorise(double tau, Factor& f, const double* chemBlocks) {
 void AccurateRun::ResetProfile() {
     for (int i = 0; i <= M_; ++i)
         for (int k = 0; k < S_; ++k) c_[At(i, k)] = bulk_[k];
+    gamma_ = gamma0_;
+    gammaPrev_ = gamma0_;
+    adsFlux_.fill(0.0);
     history_ = false;
 }
 
@@ -548,35 +631,101 @@ void AccurateRun::Rates(double E, Rate* rates) {
 // form), and the Butler-Volmer rows r_j = kred c_ox - kox c_red scaled by the larger rate.
 // Solving for r beside c0 keeps the current exact when kred and kox are far larger than the
 // rate itself (a reversible couple), where kred c_ox - kox c_red would cancel.
-double AccurateRun::SolveAt(const Rate* rates, double tau, const double* base,
-                            const double* rhs0, double* c0, double* r) const {
+//
+// Species on the surface join as unknowns of their own: Γ - tau (Ks Γ - N r + J) = rhs, the
+// amounts' BDF balance with the surface couples' rates, the surface chemistry and the
+// adsorption fluxes J, which the solution species give up at x = 0 (base c0 + tau J). Each
+// J has the row J = kads c (Γmax - Γtot) exp(g θ) - kdes Γ exp(-g θ) (model/surface.h),
+// linearised about the last iterate (Newton); without adsorptions the system is linear and
+// one solution is exact.
+double AccurateRun::SolveAt(const Rate* rates, double tau, const double* base, const double* rhs0,
+                            double* c0, double* r, double* g, double* J) const {
+    constexpr int kMaxUnknowns = kMaxSpecies + kMaxCharge + kMaxChem;
     const int S = S_;
-    const int n = S + s_.chargeCount;
-    double A[(kMaxSpecies + kMaxCharge) * (kMaxSpecies + kMaxCharge)] = {};
-    double x[kMaxSpecies + kMaxCharge];
-    for (int a = 0; a < S; ++a) {
-        for (int b = 0; b < S; ++b) A[a * n + b] = base[a * S + b];
-        x[a] = rhs0[a];
+    const int Sa = Sa_;
+    const int NC = s_.chargeCount;
+    const int n = S + Sa + NC + nAds_;
+    // The Newton iterate: the last step's values.
+    double cs[kMaxSpecies] = {};
+    double gs[kMaxSpecies] = {};
+    for (int a = 0; a < S; ++a) cs[a] = c_[a];
+    for (int m = 0; m < Sa; ++m) gs[m] = gamma_[m];
+    double x[kMaxUnknowns];
+    for (int pass = 0;; ++pass) {
+        double A[kMaxUnknowns * kMaxUnknowns] = {};
+        for (int a = 0; a < S; ++a) {
+            for (int b = 0; b < S; ++b) A[a * n + b] = base[a * S + b];
+            x[a] = rhs0[a];
+        }
+        for (int m = 0; m < Sa; ++m) {
+            const int row = S + m;
+            for (int b = 0; b < Sa; ++b) A[row * n + S + b] = -tau * Ks_[m * Sa + b];
+            A[row * n + row] += 1.0;
+            x[row] = gammaRhs_[m];
+        }
+        for (int j = 1; j <= NC; ++j) {
+            const int ox = oxCol_[j];
+            const int red = redCol_[j];
+            const int col = S + Sa + j - 1;
+            A[ox * n + col] += tau;
+            A[red * n + col] -= tau;
+            const double scale = std::max({1.0, rates[j].red, rates[j].ox});
+            A[col * n + ox] = -rates[j].red / scale;
+            A[col * n + red] = rates[j].ox / scale;
+            A[col * n + col] = 1.0 / scale;
+            x[col] = 0.0;
+        }
+        for (int q = 0; q < nAds_; ++q) {
+            const Adsorption& ad = ads_[q];
+            const int col = S + Sa + NC + q;
+            const int sc = ad.sol;
+            const int gc = S + ad.surf;
+            A[sc * n + col] += tau;  // taken from the solution at x = 0
+            A[gc * n + col] -= tau;  // given to the surface
+            double total = 0.0;
+            for (int m = 0; m < Sa; ++m) total += gs[m];
+            const double theta = total / gammaMax_;
+            const double up = Finite(std::exp(s_.frumkinG * theta));
+            const double down = 1.0 / up;
+            const double free = gammaMax_ - total;
+            const double c = cs[sc];
+            const double gy = gs[ad.surf];
+            const double rate = ad.kads * c * free * up - ad.kdes * gy * down;
+            // d rate / d c, d rate / d Γ_m (every amount fills the surface), d / d Γ_y.
+            const double dc = ad.kads * free * up;
+            const double dTotal = ad.kads * c * up * (-1.0 + free * s_.frumkinG / gammaMax_) +
+                                  ad.kdes * gy * down * s_.frumkinG / gammaMax_;
+            const double dOwn = -ad.kdes * down;
+            const double scale = std::max({1.0, dc, std::abs(dTotal), std::abs(dOwn)});
+            double constant = rate - dc * c;
+            A[col * n + sc] = -dc / scale;
+            for (int m = 0; m < Sa; ++m) {
+                const double d = dTotal + (m == ad.surf ? dOwn : 0.0);
+                A[col * n + S + m] = -d / scale;
+                constant -= d * gs[m];
+            }
+            A[col * n + col] = 1.0 / scale;
+            x[col] = constant / scale;
+        }
+        SolveDense(A, x, n);
+        if (nAds_ == 0) break;
+        double change = 0.0;
+        for (int a = 0; a < S; ++a) change = std::max(change, std::abs(x[a] - cs[a]));
+        for (int m = 0; m < Sa; ++m)
+            change = std::max(change, std::abs(x[S + m] - gs[m]) / gammaMax_);
+        for (int a = 0; a < S; ++a) cs[a] = x[a];
+        for (int m = 0; m < Sa; ++m) gs[m] = x[S + m];
+        if (change <= 1e-13) break;
+        if (pass >= 50) throw RunError("the adsorption at the electrode did not converge");
     }
-    for (int j = 1; j <= s_.chargeCount; ++j) {
-        const int ox = s_.charge[j].ox - 1;
-        const int red = s_.charge[j].red - 1;
-        const int col = S + j - 1;
-        A[ox * n + col] += tau;
-        A[red * n + col] -= tau;
-        const double scale = std::max({1.0, rates[j].red, rates[j].ox});
-        A[col * n + ox] = -rates[j].red / scale;
-        A[col * n + red] = rates[j].ox / scale;
-        A[col * n + col] = 1.0 / scale;
-        x[col] = 0.0;
-    }
-    SolveDense(A, x, n);
     double total = 0.0;
     for (int a = 0; a < S; ++a) c0[a] = x[a];
-    for (int j = 1; j <= s_.chargeCount; ++j) {
-        r[j] = Finite(IScale_ * s_.charge[j].n * x[S + j - 1]);
+    for (int m = 0; m < Sa; ++m) g[m] = x[S + m];
+    for (int j = 1; j <= NC; ++j) {
+        r[j] = Finite(IScale_ * s_.charge[j].n * x[S + Sa + j - 1]);
         total += r[j];
     }
+    for (int q = 0; q < nAds_; ++q) J[q] = x[S + Sa + NC + q];
     return total;
 }
 
@@ -587,11 +736,13 @@ double AccurateRun::SolveAt(const Rate* rates, double tau, const double* base,
 void AccurateRun::SolveElectrode(const double* base, const double* rhs0, double tau, double Eapp) {
     const int S = S_;
     double c0[kMaxSpecies];
+    double g[kMaxSpecies];
+    double J[kMaxChem + 1];
     Rate rates[kMaxCharge + 1];
     std::array<double, kMaxCharge + 1> currents{};
     auto solveAt = [&](double E) {
         Rates(E, rates);
-        return SolveAt(rates, tau, base, rhs0, c0, currents.data());
+        return SolveAt(rates, tau, base, rhs0, c0, currents.data(), g, J);
     };
     double E = Eapp;
     const bool charging = s_.chargeThroughRu;
@@ -650,6 +801,8 @@ void AccurateRun::SolveElectrode(const double* base, const double* rhs0, double 
     for (int j = 1; j <= s_.chargeCount; ++j) current_[j] = currents[j];
     if (charging) current_[s_.chargeCount + 1] = ChargingAt(E);
     for (int k = 0; k < S; ++k) cNew_[k] = c0[k];
+    for (int m = 0; m < Sa_; ++m) gammaNew_[m] = g[m];
+    for (int q = 0; q < nAds_; ++q) adsFlux_[q] = J[q];
     Eactual_ = E;
     haveE_ = true;
 }
@@ -809,7 +962,7 @@ void AccurateRun::SolveNewton(double tau, double Eapp) {
             double extra[kMaxSpecies] = {};
             for (int j = 1; j <= s_.secondOrderCount; ++j) {
                 const SecondOrderReaction& r = s_.secondOrder[j];
-                const int species[4] = {r.w - 1, r.x - 1, r.y - 1, r.z - 1};
+                const int species[4] = {sol_[r.w], sol_[r.x], sol_[r.y], sol_[r.z]};
                 const double rate = kf2_[j] * cs[species[0]] * cs[species[1]] -
                                     kb2_[j] * cs[species[2]] * cs[species[3]];
                 double grad[kMaxSpecies] = {};
@@ -870,6 +1023,7 @@ void AccurateRun::Step(double dt, double Eapp) {
     const double b2 = bdf.a2 / bdf.a0;
     stepTau_ = tau;
     stepB2_ = b2;
+    for (int m = 0; m < Sa_; ++m) gammaRhs_[m] = b1 * gamma_[m] - b2 * gammaPrev_[m];
     // A new electrode (the start, a renewed drop) has its layer charged at the potential of
     // its first step.
     if (!haveE_) Eold_ = {Eapp, Eapp};
@@ -888,6 +1042,7 @@ void AccurateRun::Step(double dt, double Eapp) {
         }
     }
     for (int k = 0; k < S_; ++k) Finite(cNew_[k]);
+    for (int m = 0; m < Sa_; ++m) Finite(gammaNew_[m]);
     if (s_.chargeThroughRu) {
         // The capacitance at the step's potential: a polynomial must not turn negative there.
         const std::array<double, 4>& c = s_.cd;
@@ -899,6 +1054,8 @@ void AccurateRun::Step(double dt, double Eapp) {
     Eold_ = {Eactual_, Eold_[0]};
     std::swap(cPrev_, c_);
     std::swap(c_, cNew_);
+    gammaPrev_ = gamma_;
+    gamma_ = gammaNew_;
     dtPrev_ = dt;
     history_ = true;
     ++counters_.steps;
@@ -1016,7 +1173,11 @@ StepCounters AccurateRun::Run(CurveStore& store, Progress* progress) {
                     store.W(p, j) = haveBase ? value[j] - base[j] : value[j];
             }
         }
-        for (int k = 1; k <= S_; ++k) store.Csurf(p, k) = Cmax_ * c_[k - 1];
+        // The surface concentrations: mol/L in solution, the amounts Γ (mol/cm2) on the
+        // surface.
+        for (int k = 1; k <= s_.speciesCount; ++k)
+            store.Csurf(p, k) =
+                s_.species[k].adsorbed ? gammaScale_ * gamma_[surf_[k]] : Cmax_ * c_[sol_[k]];
     }
     StepCounters counters = counters_;
     counters.factorisations += factors_.Factorisations();

@@ -10,6 +10,9 @@
 //
 // The grid node 0 lies on the electrode: its value is the surface concentration that the
 // current, the Butler-Volmer rates and Csurf use; every other node holds its box's value.
+// Species on the surface (model/surface.h) are unknowns of that node's system beside its
+// concentrations: their amounts' balances (surface couples, surface chemistry, adsorption
+// from the solution at x = 0, Langmuir or Frumkin) stepped with the same BDF.
 #pragma once
 
 #include "digital/digital_scheme.h"
@@ -42,7 +45,8 @@ struct DigitalAccuracy {
     double extent = 6.0;
 };
 
-// Writes W(p, 1..chargeCount) (A, reduction positive) and Csurf(p, 1..speciesCount) (mol/L)
+// Writes W(p, 1..chargeCount) (A, reduction positive) and Csurf(p, 1..speciesCount) (mol/L;
+// an adsorbed species' amount Γ in mol/cm2)
 // for every point of the programme already in the store. The scheme and programme must have
 // passed SchemeRefusal and ProgrammeRefusal. Raises RunError on a numerical failure and
 // RunStopped when `progress` (may be null) asks to stop between points. Returns what the run

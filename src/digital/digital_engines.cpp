@@ -33,6 +33,7 @@ StepCounters SimulateForGeometry(const DigitalScheme& scheme, const PotentialPro
 DigitalOutcome RunDigitalSimulation(const ParameterSet& params, const MechanismTables& mech,
                                     CurveStore& store, Progress* progress) {
     if (params.FixedGrid) {
+        if (mech.HasSurfaceSpecies()) return DigitalOutcome::RefusedWith(kFixedGridSurfaceMessage);
         if (params.Technique == TechniqueId::kSweep &&
             (params.Waveform == SweepWaveform::kStaircase || !params.Segments.empty() ||
              params.RestTime > 0.0))
@@ -46,6 +47,9 @@ DigitalOutcome RunDigitalSimulation(const ParameterSet& params, const MechanismT
         if (auto refusal = SchemeRefusal(scheme)) return DigitalOutcome::RefusedWith(*refusal);
         if (auto refusal = ProgrammeRefusal(programme))
             return DigitalOutcome::RefusedWith(*refusal);
+        if (scheme.geometry == ElectrodeId::kMicrodisc && scheme.HasSurfaceSpecies())
+            return DigitalOutcome::RefusedWith(kMicrodiscSurfaceMessage);
+
         outcome.counters = SimulateForGeometry(scheme, programme, store, progress);
     } catch (const RunStopped&) {
         throw;

@@ -61,6 +61,7 @@ DigitalScheme SchemeFrom(const ParameterSet& params, const MechanismTables& mech
         s.species[k].name = mech.SpeciesName[k];
         s.species[k].C = params.C[k];
         s.species[k].D = params.D[k];
+        s.species[k].adsorbed = mech.IsAdsorbed(k);
     }
     s.chargeCount = checked(mech.NCharge, kMaxCharge);
     for (int j = 1; j <= s.chargeCount; ++j) {
@@ -71,6 +72,7 @@ DigitalScheme SchemeFrom(const ParameterSet& params, const MechanismTables& mech
         r.E0 = params.E0[j];
         r.ks = params.ks[j];
         r.alpha = params.alpha[j];
+        r.surface = mech.IsAdsorbed(r.ox) && mech.IsAdsorbed(r.red);
     }
     s.firstOrderCount = checked(mech.NChem1, kMaxChem);
     s.secondOrderCount = checked(mech.NChem2, kMaxChem2);
@@ -78,7 +80,7 @@ DigitalScheme SchemeFrom(const ParameterSet& params, const MechanismTables& mech
     for (int r = 1; r <= s.firstOrderCount; ++r) {
         s.firstOrder[r] = {checked(mech.Chem1Species(r, 1), kMaxSpecies),
                            checked(mech.Chem1Species(r, 2), kMaxSpecies), params.kf[r],
-                           params.kb[r]};
+                           params.kb[r], mech.Chem1Kind(r)};
     }
     for (int j = 1; j <= s.secondOrderCount; ++j) {
         const int r = s.firstOrderCount + j;
@@ -102,6 +104,8 @@ DigitalScheme SchemeFrom(const ParameterSet& params, const MechanismTables& mech
     s.Cdl = params.Cdl;
     s.cd = {params.Cdl, params.Cdl1, params.Cdl2, params.Cdl3};
     s.chargeThroughRu = ChargesThroughRu(params);
+    s.GammaMax = params.GammaMax;
+    s.frumkinG = params.FrumkinG;
     return s;
 }
 
@@ -135,8 +139,17 @@ PotentialProgramme ProgrammeFrom(const ParameterSet& params) {
 std::optional<std::string> SchemeRefusal(const DigitalScheme& s) {
     const auto isFinite = [](double v) { return std::isfinite(v); };
     double total = 0.0;
+    double surfaceTotal = 0.0;
     for (int k = 1; k <= s.speciesCount; ++k) {
         const SchemeSpecies& sp = s.species[k];
+        if (sp.adsorbed) {
+            if (!isFinite(sp.C) || sp.C < 0.0)
+                return "Error: the initial surface concentration of " + SpeciesText(s, k) +
+                       " must not be negative (Γ = " + ShortNumberText(sp.C) + " mol/cm2).";
+            surfaceTotal += sp.C;
+            total += sp.C;
+            continue;
+        }
         if (!isFinite(sp.C) || sp.C < 0.0)
             return "Error: the initial concentration of " + SpeciesText(s, k) +
                    " must not be negative (C = " + ShortNumberText(sp.C) + " mol/L).";
@@ -153,13 +166,19 @@ std::optional<std::string> SchemeRefusal(const DigitalScheme& s) {
         const ElectrodeReaction& r = s.charge[j];
         if (!ValidSpecies(s, r.ox) || !ValidSpecies(s, r.red))
             return "Error: charge reaction " + std::to_string(j) + " names no species.";
+        if (s.species[r.ox].adsorbed != s.species[r.red].adsorbed)
+            return "Error: the charge reaction " + ChargeText(s, j) +
+                   " joins a species in solution and an adsorbed one. Please write the "
+                   "adsorption as a reaction of its own (A = A(ads)) and the electron transfer "
+                   "between the adsorbed species.";
         if (r.ox == r.red)
             return "Error: the charge reaction " + ChargeText(s, j) +
                    " has the same species on both sides, so it would pass current without "
                    "changing anything. Please correct the mechanism.";
         if (!isFinite(r.ks) || r.ks < 0.0)
             return "Error: the rate constant ks of " + ChargeText(s, j) +
-                   " must not be negative (ks = " + ShortNumberText(r.ks) + " cm/s).";
+                   " must not be negative (ks = " + ShortNumberText(r.ks) +
+                   (r.surface ? " 1/s)." : " cm/s).");
         if (!isFinite(r.alpha) || r.alpha < 0.0 || r.alpha > 1.0)
             return "Error: the transfer coefficient of " + ChargeText(s, j) +
                    " must lie between 0 and 1 (alpha = " + ShortNumberText(r.alpha) + ").";
@@ -172,17 +191,40 @@ std::optional<std::string> SchemeRefusal(const DigitalScheme& s) {
         const FirstOrderReaction& c = s.firstOrder[r];
         if (!ValidSpecies(s, c.x) || !ValidSpecies(s, c.y))
             return "Error: chemical reaction " + std::to_string(r) + " names no species.";
+        if (c.kind == FirstOrderKind::kDesorbing)
+            return "Error: chemical reaction " + std::to_string(r) + " (" + SpeciesText(s, c.x) +
+                   " = " + SpeciesText(s, c.y) +
+                   ") has the adsorbed species on the left. Please write an adsorption with the "
+                   "species in solution on the left (A = A(ads)): its kf is kads, its kb kdes.";
         if (!isFinite(c.kf) || !isFinite(c.kb) || c.kf < 0.0 || c.kb < 0.0)
             return "Error: the rate constants of chemical reaction " + std::to_string(r) +
                    " must not be negative (kf = " + ShortNumberText(c.kf) +
                    ", kb = " + ShortNumberText(c.kb) + ").";
     }
+    if (s.HasAdsorption()) {
+        if (!isFinite(s.GammaMax) || !(s.GammaMax > 0.0))
+            return "Error: the adsorption needs a surface capacity above 0 (Γmax = " +
+                   ShortNumberText(s.GammaMax) + " mol/cm2).";
+        if (surfaceTotal > s.GammaMax)
+            return "Error: the adsorbed species start with more than the surface holds (Γ = " +
+                   ShortNumberText(surfaceTotal) +
+                   " mol/cm2 together, Γmax = " + ShortNumberText(s.GammaMax) + " mol/cm2).";
+    }
+    if (!isFinite(s.frumkinG) || std::abs(s.frumkinG) > kMaxFrumkinG)
+        return "Error: the Frumkin interaction parameter must lie between -" +
+               ShortNumberText(kMaxFrumkinG) + " and " + ShortNumberText(kMaxFrumkinG) +
+               " (g = " + ShortNumberText(s.frumkinG) + ").";
     for (int j = 1; j <= s.secondOrderCount; ++j) {
         const SecondOrderReaction& c = s.secondOrder[j];
         const int r = s.firstOrderCount + j;
         if (!ValidSpecies(s, c.w) || !ValidSpecies(s, c.x) || !ValidSpecies(s, c.y) ||
             !ValidSpecies(s, c.z))
             return "Error: chemical reaction " + std::to_string(r) + " names no species.";
+        for (int k : {c.w, c.x, c.y, c.z})
+            if (s.species[k].adsorbed)
+                return "Error: chemical reaction " + std::to_string(r) +
+                       " has the adsorbed species " + SpeciesText(s, k) +
+                       "; a reaction W + X = Y + Z takes species in solution only.";
         if (!isFinite(c.kf) || !isFinite(c.kb) || c.kf < 0.0 || c.kb < 0.0)
             return "Error: the rate constants of chemical reaction " + std::to_string(r) +
                    " must not be negative (kf = " + ShortNumberText(c.kf) +

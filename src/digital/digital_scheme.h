@@ -5,7 +5,8 @@
 //
 // Numbering follows the mechanism tables: species 1..speciesCount, electrode reactions
 // 1..chargeCount, X = Y reactions 1..firstOrderCount, W + X = Y + Z reactions
-// 1..secondOrderCount; index 0 is unused. Units: mol/L, cm, s, V, ohm, F/cm2.
+// 1..secondOrderCount; index 0 is unused. Units: mol/L, cm, s, V, ohm, F/cm2. Species on the
+// electrode surface (model/surface.h) have an amount in mol/cm2 and no diffusion.
 #pragma once
 
 #include <array>
@@ -21,10 +22,15 @@
 
 namespace quelm {
 
+// The largest |g| of Frumkin's isotherm the engines take: beyond it exp(g θ) spans more than
+// the rates can carry (strong attraction splits the layer into phases long before).
+inline constexpr double kMaxFrumkinG = 20.0;
+
 struct SchemeSpecies {
     std::string name;
-    double C = 0.0;  // initial (bulk) concentration, mol/L
-    double D = 0.0;  // its own diffusion coefficient, cm2/s
+    double C = 0.0;  // initial (bulk) concentration, mol/L; adsorbed: initial Γ, mol/cm2
+    double D = 0.0;  // its own diffusion coefficient, cm2/s (unused when adsorbed)
+    bool adsorbed = false;
 };
 
 // ox + n e = red with Butler-Volmer kinetics: the reduction rate (mol cm-2 s-1 per mol cm-3)
@@ -34,16 +40,20 @@ struct ElectrodeReaction {
     int red = 0;
     double n = 1.0;
     double E0 = 0.0;
-    double ks = 0.0;  // cm/s
+    double ks = 0.0;  // cm/s; 1/s for a surface couple
     double alpha = 0.5;
+    // Both species adsorbed: the rates act on their amounts Γ (Laviron 1979).
+    bool surface = false;
 };
 
-// X = Y: rate kf cX - kb cY (1/s).
+// X = Y: rate kf cX - kb cY (1/s). On the surface the same on the amounts Γ; an adsorption
+// (solution X, adsorbed Y) has kf = kads (cm3/(mol s)) and kb = kdes (1/s), model/surface.h.
 struct FirstOrderReaction {
     int x = 0;
     int y = 0;
     double kf = 0.0;
     double kb = 0.0;
+    FirstOrderKind kind = FirstOrderKind::kSolution;
 };
 
 // W + X = Y + Z: rate kf cW cX - kb cY cZ (L mol-1 s-1); W may equal X (B + B = C + D).
@@ -86,7 +96,26 @@ struct DigitalScheme {
     std::array<double, 4> cd{};
     bool chargeThroughRu = false;
 
-    bool HasChemistry() const { return firstOrderCount + secondOrderCount > 0; }
+    // The electrode surface: its capacity Γmax (mol/cm2) and Frumkin's g (0: Langmuir).
+    double GammaMax = 0.0;
+    double frumkinG = 0.0;
+
+    // Homogeneous chemistry in the solution (surface rows are not).
+    bool HasChemistry() const {
+        for (int r = 1; r <= firstOrderCount; ++r)
+            if (firstOrder[r].kind == FirstOrderKind::kSolution) return true;
+        return secondOrderCount > 0;
+    }
+    bool HasSurfaceSpecies() const {
+        for (int k = 1; k <= speciesCount; ++k)
+            if (species[k].adsorbed) return true;
+        return false;
+    }
+    bool HasAdsorption() const {
+        for (int r = 1; r <= firstOrderCount; ++r)
+            if (firstOrder[r].kind == FirstOrderKind::kAdsorption) return true;
+        return false;
+    }
 };
 
 // One stretch of a point's potential programme: the potential runs linearly from Ebegin to

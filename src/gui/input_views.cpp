@@ -380,6 +380,12 @@ FormExprView::FormExprView(FormExpr& model, QWidget* parent) : FormView(model, "
                                1);
     electrolyteGrid->addWidget(Narrow(AddText(model.TextVis, "TextVis")), 1, 2);
     Tighten(electrolyteGrid);
+    QGroupBox* surface = AddFrame(model.FrameSurface, "FrameSurface");
+    auto* surfaceGrid = new QGridLayout(surface);
+    headings(surfaceGrid, std::begin(kSurfaceHeadings), std::end(kSurfaceHeadings));
+    surfaceGrid->addWidget(Narrow(AddText(model.TextGammaMax, "TextGammaMax")), 1, 0);
+    surfaceGrid->addWidget(Narrow(AddText(model.TextFrumkin, "TextFrumkin")), 1, 1);
+    Tighten(surfaceGrid);
     QWidget* preEquilibration = AddCheck(model.CheckPreEqu, "CheckPreEqu");
     QWidget* earlierRule = AddCheck(model.CheckEarlierStep, "CheckEarlierStep");
     QWidget* multiStartBox = AddCheck(model.CheckMultiStart, "CheckMultiStart");
@@ -399,6 +405,7 @@ FormExprView::FormExprView(FormExpr& model, QWidget* parent) : FormView(model, "
     auto* electrolyteColumn = new QVBoxLayout;
     electrolyteColumn->setSpacing(0);
     electrolyteColumn->addWidget(electrolyte);
+    electrolyteColumn->addWidget(surface);
     electrolyteColumn->addWidget(profile);
     lower->addLayout(electrolyteColumn);
     auto* boxes = new QVBoxLayout;

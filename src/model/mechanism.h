@@ -5,6 +5,7 @@
 #include <string>
 
 #include "model/constants.h"
+#include "model/surface.h"
 #include "model/tables.h"
 
 namespace quelm {
@@ -24,6 +25,17 @@ struct MechanismTables {
     Table1<std::string, kMaxChem> ChemText{};
 
     int NChem() const { return NChem1 + NChem2; }
+    // Species s lies on the electrode surface (model/surface.h); a built-in mechanism has none.
+    bool IsAdsorbed(int s) const { return IsAdsorbedName(SpeciesName(s)); }
+    bool HasSurfaceSpecies() const {
+        for (int s = 1; s <= NSpecies && s <= kMaxSpecies; ++s)
+            if (IsAdsorbed(s)) return true;
+        return false;
+    }
+    // X = Y row r (1..NChem1) by where its species are.
+    FirstOrderKind Chem1Kind(int r) const {
+        return FirstOrderKindOf(IsAdsorbed(Chem1Species(r, 1)), IsAdsorbed(Chem1Species(r, 2)));
+    }
 };
 
 }  // namespace quelm

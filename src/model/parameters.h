@@ -117,6 +117,12 @@ struct ParameterSet {
     Table1<double, kMaxChem> Keq{};
     Table1<double, kMaxChem> p{};
 
+    // The electrode surface (model/surface.h): its capacity for adsorbed species (mol/cm2)
+    // and Frumkin's interaction parameter (0: Langmuir). C holds the Γ (mol/cm2) of an
+    // adsorbed species; an X = Y adsorption row's kf is kads (cm3/(mol s)), its kb kdes (1/s).
+    double GammaMax = 1e-10;
+    double FrumkinG = 0.0;
+
     // Derived by the transfer.
     double f = 0.0;    // F / (R T), 1/V
     double RTF = 0.0;  // 1 / f, V
