@@ -15,6 +15,7 @@
 #include "app/batch_runner.h"
 #include "app/commands_fit.h"
 #include "app/program_state.h"
+#include "model/number_text.h"
 #include "native_fixtures.h"
 
 namespace quelm {
@@ -100,6 +101,35 @@ TEST(ImportData, DialogImportsTheChosenCycleAndSetsTheInstrument) {
     ASSERT_TRUE(s.TransferParameters());
     EXPECT_TRUE(s.params.Segments.empty());
     EXPECT_EQ(s.params.ScanMode, 1.0);
+}
+
+// The import hands its programme to the parameter set through the Instrument dialog's record
+// of it: the transfer takes the record's numbers while their fields show them, and an edited
+// field's text once the user has changed it.
+TEST(ImportData, TheProgrammeReachesTheParametersAsARecordAndEditsWin) {
+    ProgramState s;
+    auto& log = static_cast<MessageLog&>(*s.platform.messages);
+    ASSERT_TRUE(s.RunCommand("mnuImportData"));
+    s.formImport.txtFile.SetText(FixturePath("eclab_cv.mpt"));
+    s.formImport.cmdOK_Click();
+    ASSERT_TRUE(log.messages.empty()) << log.messages.front();
+    const CurveExperiment& x = s.store->Info(1).Experiment;
+    ASSERT_FALSE(x.Segments.empty());
+    ASSERT_TRUE(s.TransferParameters());
+    EXPECT_EQ(s.params.Estart, x.Estart);
+    EXPECT_EQ(s.params.Eend, x.Eend);
+    EXPECT_EQ(s.params.Estep, x.Estep);
+    EXPECT_EQ(s.params.ScanRate, ShownNumber(x.ScanRate));
+    EXPECT_EQ(s.params.Segments, x.Segments);
+    EXPECT_EQ(s.params.RestTime, x.RestTime);
+
+    s.formIns.Estep.SetText("0.04");
+    s.formIns.txtSegments.SetText("ramp .2 -.2");
+    ASSERT_TRUE(s.TransferParameters());
+    EXPECT_EQ(s.params.Estep, 0.04);
+    ASSERT_EQ(s.params.Segments.size(), 1u);
+    EXPECT_EQ(s.params.Segments[0].Eend, -0.2);
+    EXPECT_EQ(s.params.Estart, x.Estart);  // not edited: still the record's
 }
 
 TEST(ImportData, BadFilesAndChoicesChangeNothing) {

@@ -138,27 +138,12 @@ bool ImportMeasuredCurve(ProgramState& s, const DataTable& table, const CurveCho
         name += ", " + table.segments[choice.allCycles ? 0 : choice.segment].name;
     store.Info(column) = {name, x, {}, {}, false, table.sha256};
 
-    // The experiment into the Instrument dialog, as the next transfer will read it.
+    // The programme to the Instrument dialog, which shows it and hands its numbers to the
+    // parameter set at the next transfer; v keeps the typed rate the file lacked. The
+    // waveform too; an earlier import's cycle keeps the waveform.
     FormIns& ins = s.formIns;
-    ins.Estart.SetNumber(x.Estart);
-    ins.Eend.SetNumber(x.Eend);
-    ins.Estep.SetNumber(x.Estep);
-    ins.ComboScan.SetListIndex(x.ScanMode == 1.0 ? 1 : 0);
-    if (m.scanRateKnown)
-        ins.V.SetNumber(x.ScanRate);
-    else
-        ins.V.SetText(typedRate);
-    // The whole programme in the segment table (none: E start, E end and the scan mode), the
-    // rest and the waveform; an earlier import's cycle clears the programme and keeps the
-    // waveform.
-    if (x.Segments.empty()) {
-        ins.txtVertices.SetText("");
-        ins.txtSegments.SetText("");
-        ins.txtCycles.SetText("1");
-    } else {
-        ins.ShowProgramme(x.Segments);
-    }
-    ins.txtRest.SetText(ExactNumberText(x.RestTime));
+    ins.ShowProgramme(x, m.scanRateKnown);
+    if (!m.scanRateKnown) ins.V.SetText(typedRate);
     if (x.Waveform) {
         ins.ComboWave.SetListIndex(*x.Waveform == SweepWaveform::kStaircase ? 1 : 0);
         ins.ComboSampling.SetListIndex(x.Sampling == StepSampling::kAverage ? 1 : 0);

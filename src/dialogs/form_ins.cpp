@@ -168,7 +168,7 @@ bool FormIns::OK() {
     }
     std::string programmeError;
     const std::optional<std::vector<ProgrammeSegment>> segments = ReadProgramme(programmeError);
-    const double rest = ReadNumber(txtRest.Text());
+    const double rest = NumberOf(txtRest, ReadNumber);
     if (!segments || !(rest >= 0.0)) {
         context_.messages->Show(kProgrammeError +
                                 (segments ? "the rest must not be negative" : programmeError) +
@@ -184,9 +184,9 @@ bool FormIns::OK() {
     context_.formMech->OK();
 
     ParameterSet& p = *context_.params;
-    p.Estart = ReadNumber(Estart.Text());
-    p.Eend = ReadNumber(Eend.Text());
-    p.Estep = std::fabs(ReadNumberStrict(Estep.Text()));
+    p.Estart = NumberOf(Estart, ReadNumber);
+    p.Eend = NumberOf(Eend, ReadNumber);
+    p.Estep = std::fabs(NumberOf(Estep, ReadNumberStrict));
     p.Area = ReadNumber(ARE.Text());
     p.Cdl = ReadNumber(Cdl.Text());
     p.Cdl1 = ReadNumber(txtCdl1.Text());
@@ -199,7 +199,7 @@ bool FormIns::OK() {
     p.Noise = ReadNumber(Noise.Text());
     p.td = stepTime_;
     p.tp = ReadNumber(tp.Text());
-    p.ScanRate = std::fabs(ReadNumberStrict(V.Text()));
+    p.ScanRate = std::fabs(NumberOf(V, ReadNumberStrict));
     p.Length = ReadNumber(leng.Text());
     p.Radius = ReadNumber(radius.Text());
     p.Rotation = ReadNumber(TextRrate.Text()) * kPi / 30.0;
@@ -273,7 +273,8 @@ std::optional<std::vector<ProgrammeSegment>> FormIns::ReadProgramme(std::string&
     };
     if (!blank(txtSegments.Text())) {
         std::optional<std::vector<ProgrammeSegment>> table =
-            ReadSegmentText(txtSegments.Text(), error);
+            txtSegments.Text() == heldSegmentText_ ? heldSegments_
+                                                   : ReadSegmentText(txtSegments.Text(), error);
         if (!table) return std::nullopt;
         if (table->empty()) {
             error = "the segment table holds no segment";
@@ -308,10 +309,37 @@ std::optional<std::vector<ProgrammeSegment>> FormIns::ReadProgramme(std::string&
     return std::vector<ProgrammeSegment>{};
 }
 
+void FormIns::ShowProgramme(const CurveExperiment& programme, bool withScanRate) {
+    held_.clear();
+    auto show = [this](TextBox& box, double value) {
+        box.SetNumber(value);
+        held_.push_back({&box, box.Text(), value});
+    };
+    show(Estart, programme.Estart);
+    show(Eend, programme.Eend);
+    show(Estep, programme.Estep);
+    ComboScan.SetListIndex(programme.ScanMode == 1.0 ? 1 : 0);
+    if (withScanRate) {
+        V.SetNumber(programme.ScanRate);
+        held_.push_back({&V, V.Text(), ShownNumber(programme.ScanRate)});
+    }
+    ShowProgramme(programme.Segments);
+    txtRest.SetText(ExactNumberText(programme.RestTime));
+    held_.push_back({&txtRest, txtRest.Text(), programme.RestTime});
+}
+
 void FormIns::ShowProgramme(const std::vector<ProgrammeSegment>& segments) {
     txtVertices.SetText("");
     txtCycles.SetText("1");
-    txtSegments.SetText(SegmentText(segments));
+    heldSegments_ = segments;
+    heldSegmentText_ = SegmentText(segments);
+    txtSegments.SetText(heldSegmentText_);
+}
+
+double FormIns::NumberOf(const TextBox& box, double (*read)(std::string_view)) const {
+    for (const HeldNumber& held : held_)
+        if (held.box == &box && held.text == box.Text()) return held.value;
+    return read(box.Text());
 }
 
 void FormIns::Form_Load() {

@@ -15,9 +15,11 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dialogs/dialog_context.h"
+#include "model/curve_store.h"
 #include "model/form_controls.h"
 #include "model/parameters.h"
 
@@ -98,8 +100,14 @@ class FormIns : public FormModel {
     // The programme of txtVertices or txtSegments and txtCycles (empty: the scan mode's), or
     // nothing with the fault in `error`.
     std::optional<std::vector<ProgrammeSegment>> ReadProgramme(std::string& error) const;
-    // Shows a programme in the segment table (an import's; written exactly, so the transfer
-    // reads back the same numbers), with one cycle and no vertices.
+    // Shows a recorded programme (an import's) and keeps it: E start, E end, E step, the scan
+    // mode, v (when the record has a scan rate), the segment table (with one cycle and no
+    // vertices; none: E start, E end and the scan mode) and the rest. The transfer hands the
+    // record's numbers to the parameter set, each while its field still shows it (an edited
+    // field gives its text); v as its field shows it (ShownNumber).
+    void ShowProgramme(const CurveExperiment& programme, bool withScanRate);
+    // Shows and keeps a segment table (written exactly, ExactNumberText; none: E start, E end
+    // and the scan mode), with one cycle and no vertices.
     void ShowProgramme(const std::vector<ProgrammeSegment>& segments);
     // Shows the sampling fields while the staircase is chosen.
     void ComboWave_Change();
@@ -111,6 +119,17 @@ class FormIns : public FormModel {
 
   private:
     DialogContext& context_;
+    // The numbers of the programme ShowProgramme shows, with the texts that show them.
+    struct HeldNumber {
+        const TextBox* box;
+        std::string text;
+        double value;
+    };
+    std::vector<HeldNumber> held_;
+    std::string heldSegmentText_;
+    std::vector<ProgrammeSegment> heldSegments_;
+    // The held number while the field shows it, else its text read by `read`.
+    double NumberOf(const TextBox& box, double (*read)(std::string_view)) const;
     // The step time E step / v as t drop shows it (ShownStepTime), the number the transfer
     // takes: written by E step's and v's handler; a text given to t drop itself (a session, a
     // script) is read into it.

@@ -157,10 +157,11 @@ PreparedCurve PrepareScanModeCycle(const DataTable& table, const CurveChoice& ch
         count = pointsPerSweepMax - 1;
         out.shrunk = true;
     }
-    // Written to the dialog as text and read back by the transfer: compute from those values.
-    const double Estart = ReadNumber(NumberText(estart));
-    const double Eend = ReadNumber(NumberText(vertex));
-    const double Estep = ReadNumber(NumberText(span / count));
+    // The numbers as the Instrument dialog shows them (ShownNumber): the programme simulated
+    // is the one displayed, and a session saved after the import reopens with it.
+    const double Estart = ShownNumber(estart);
+    const double Eend = ShownNumber(vertex);
+    const double Estep = ShownNumber(span / count);
     const int pointsPerSweep = static_cast<int>(std::lround(std::fabs(Eend - Estart) / Estep)) + 1;
 
     double largest = 0.0, smallest = span;
@@ -412,8 +413,9 @@ PreparedCurve PrepareWholeProgramme(const DataTable& table, const CurveChoice& c
         origin = (se - slope * sk) / m;
         fileStep = dir * slope;
     }
-    origin = ReadNumber(NumberText(origin));
-    fileStep = ReadNumber(NumberText(fileStep));
+    // On the numbers the Instrument dialog shows, as in PrepareScanModeCycle.
+    origin = ShownNumber(origin);
+    fileStep = ShownNumber(fileStep);
 
     // The lattice: the file's step, or a multiple of it when the store cannot hold the points.
     auto laidCount = [&](double step, int multiple) {
@@ -432,7 +434,7 @@ PreparedCurve PrepareWholeProgramme(const DataTable& table, const CurveChoice& c
     double step = fileStep;
     while (laidCount(step, multiple) > static_cast<std::size_t>(maxPoints)) {
         ++multiple;
-        step = ReadNumber(NumberText(fileStep * multiple));
+        step = ShownNumber(fileStep * multiple);
         if (multiple > 1000) throw RunError(rows.name + " holds more points than can be laid out");
     }
     const std::size_t holdPoints =
@@ -476,8 +478,8 @@ PreparedCurve PrepareWholeProgramme(const DataTable& table, const CurveChoice& c
         const long b = lattice(e[end]);
         const long d = b >= a ? 1 : -1;
         // The ends as the segment table shows them (15 digits): they only name lattice points.
-        segments.push_back({ProgrammeSegment::Kind::kRamp, ReadNumber(NumberText(potential(a))),
-                            ReadNumber(NumberText(potential(b))), 0.0});
+        segments.push_back({ProgrammeSegment::Kind::kRamp, ShownNumber(potential(a)),
+                            ShownNumber(potential(b)), 0.0});
         const std::size_t count = static_cast<std::size_t>(std::labs(b - a) + 1);
         bool own = count == end - first + 1;
         for (std::size_t k = first; own && k <= end; ++k)
