@@ -1,11 +1,15 @@
-// The analytic path's cost: the convolution of a quasi-reversible cyclic sweep at 242 and 2000
-// points, beside the earlier closed forms and the accurate digital engine for the same curve.
-// The convolution sums over all earlier nodes, so its time grows with the square of the
-// points; compare the two sizes' ratio with (2000 / 242)^2 = 68 in one run.
+// The analytic path's cost: the convolution of a quasi-reversible cyclic sweep at 242 and 2002
+// points, by the second-order quadrature with its FFT history sums and by the earlier one
+// (piecewise linear, summed directly over all earlier nodes on two grids), beside the earlier
+// closed forms and the accurate digital engine for the same curve; compare the ratios in one
+// run. The bare convolutions at 2002 and 20002 nodes show how each grows: as N log2 N
+// (20002 / 2002 x about 1.6) or as N2 (100).
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
+#include "analytic/convolution.h"
 #include "analytic/simulate_curve.h"
 #include "analytic_setup.h"
 #include "digital_setup.h"
@@ -17,7 +21,7 @@ struct Silent : MessageBox {
     void Show(const std::string&) override {}
 };
 
-enum class Path { kConvolution, kEarlierForms, kDigital };
+enum class Path { kConvolution, kEarlierConvolution, kEarlierForms, kDigital };
 
 // A + e = B, ks = 0.01 cm/s (psi = 0.9 at 0.1 V/s), a cycle from 0.4 V to -0.2 V and back.
 ParameterSet CyclicSweep(int points, Path path) {
@@ -25,6 +29,7 @@ ParameterSet CyclicSweep(int points, Path path) {
     p.Digital = path == Path::kDigital;
     if (p.Digital) p.Mechanism = MechanismId::kUserScheme;
     p.EarlierForms = path == Path::kEarlierForms;
+    p.EarlierConvolution = path == Path::kEarlierConvolution;
     p.ScanMode = 1.0;
     p.Estart = 0.4;
     p.Eend = -0.2;
@@ -52,17 +57,51 @@ void RunPath(benchmark::State& state, Path path) {
 void BM_AnalyticConvolutionCycle(benchmark::State& state) {
     RunPath(state, Path::kConvolution);
 }
-BENCHMARK(BM_AnalyticConvolutionCycle)->Arg(242)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnalyticConvolutionCycle)->Arg(242)->Arg(2002)->Unit(benchmark::kMillisecond);
+
+void BM_AnalyticEarlierConvolutionCycle(benchmark::State& state) {
+    RunPath(state, Path::kEarlierConvolution);
+}
+BENCHMARK(BM_AnalyticEarlierConvolutionCycle)->Arg(242)->Arg(2002)->Unit(benchmark::kMillisecond);
 
 void BM_AnalyticEarlierFormsCycle(benchmark::State& state) {
     RunPath(state, Path::kEarlierForms);
 }
-BENCHMARK(BM_AnalyticEarlierFormsCycle)->Arg(242)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnalyticEarlierFormsCycle)->Arg(242)->Arg(2002)->Unit(benchmark::kMillisecond);
 
 void BM_DigitalAccurateCycle(benchmark::State& state) {
     RunPath(state, Path::kDigital);
 }
-BENCHMARK(BM_DigitalAccurateCycle)->Arg(242)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DigitalAccurateCycle)->Arg(242)->Arg(2002)->Unit(benchmark::kMillisecond);
+
+// The bare convolution of a sweep of `nodes` nodes (0.4 V down and back, ks = 0.01 cm/s).
+void RunConvolution(benchmark::State& state, bool quadratic) {
+    const std::size_t nodes = static_cast<std::size_t>(state.range(0));
+    ConvolvedReaction r;
+    r.reaction.ks = 0.01;
+    r.reaction.E0 = 0.1;
+    std::vector<double> E(nodes);
+    for (std::size_t k = 0; k < nodes; ++k) {
+        const double u = static_cast<double>(k) / static_cast<double>(nodes - 1);
+        E[k] = 0.4 - 0.6 * (u < 0.5 ? 2.0 * u : 2.0 - 2.0 * u);
+    }
+    const double h = 1.2 / 0.1 / static_cast<double>(nodes - 1);
+    for (auto _ : state) {
+        const auto J = quadratic ? ConvolveFluxesQuadratic({r}, {}, h, E)
+                                 : ConvolveFluxesUniform({r}, {}, h, E);
+        benchmark::DoNotOptimize(J[0].back());
+    }
+}
+
+void BM_ConvolutionQuadratic(benchmark::State& state) {
+    RunConvolution(state, true);
+}
+BENCHMARK(BM_ConvolutionQuadratic)->Arg(2002)->Arg(20002)->Unit(benchmark::kMillisecond);
+
+void BM_ConvolutionLinear(benchmark::State& state) {
+    RunConvolution(state, false);
+}
+BENCHMARK(BM_ConvolutionLinear)->Arg(2002)->Arg(20002)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quelm

@@ -203,8 +203,10 @@ TEST(ThinLayerConvolution, KineticsAndEveryTechniqueMeetTheDigitalEngine) {
         double largest = 0.0;
         for (double y : curves[1].y) largest = std::max(largest, std::fabs(y));
         // A sweep's first point is the current after the first sub-step here and after a hold
-        // of one step at Estart in the digital engine.
-        const std::size_t first = c.technique == TechniqueId::kSweep ? 1 : 0;
+        // of one step at Estart in the digital engine; the second still carries that
+        // difference where a slow couple starts near its equilibrium (ks 1e-6 cm/s, alpha
+        // 0.3: 5.4e-10 A against 5.7e-9 A, with the start a jump of the surface concentration).
+        const std::size_t first = c.technique == TechniqueId::kSweep ? 2 : 0;
         for (std::size_t i = first; i < curves[0].y.size(); ++i)
             EXPECT_NEAR(curves[0].y[i], curves[1].y[i], 0.005 * largest) << curves[0].x[i];
         if (c.technique == TechniqueId::kSweep) {

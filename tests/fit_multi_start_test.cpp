@@ -25,11 +25,14 @@ using namespace fit_run_values;
 // (ks at its lower bound, E0 170 mV off) and reports it as converged; the multi-start finds the
 // true minimum and continues from it, the same on one thread as on four. (With E0 there the
 // pre-equilibrated C of A is 2e-10 M: the start check reads the typed C, as the fit does.)
+// The curves come from the earlier convolution, on whose surface that local minimum lies
+// (from the same start the second-order quadrature's fit reaches the true one).
 struct LocalMinimum {
     MessageLog log;
     ProgramState s{Platform{&log}};
     LocalMinimum(bool multiStart, const char* starts = "8") {
         ConfigureCyclic(s, 200, false);
+        s.formMech.CheckEarlierConvolution.SetValue(true);
         EnterWave(s, kGenerating);
         SimulateMeasured(s);
         EnterWave(s, Wave{0.9, 0.03, 1.2e-3});

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "analytic/cylinder_kernel.h"
+#include "analytic/relaxed_history.h"
 #include "model/run_error.h"
 
 namespace quelm {
@@ -491,6 +492,188 @@ std::vector<double> ConvolveFluxesUniform(const ChargeTransfer& reaction, const 
                                           int pollEvery) {
     return std::move(
         ConvolveFluxesUniform({{reaction, ox, red}}, {}, h, E, progress, pollEvery)[0]);
+}
+
+namespace {
+
+// Gauss-Legendre nodes and weights on [0, 1] (Newton's iteration on P_n from the usual
+// starting values; Abramowitz & Stegun 25.4.29).
+struct GaussRule {
+    std::vector<double> x, w;
+};
+
+GaussRule GaussLegendre(int n) {
+    GaussRule rule;
+    for (int i = 1; i <= n; ++i) {
+        double z = std::cos(kPiExact * (i - 0.25) / (n + 0.5));
+        double dp = 0.0;
+        for (int iteration = 0; iteration < 100; ++iteration) {
+            double p0 = 1.0, p1 = z;
+            for (int k = 2; k <= n; ++k) {
+                const double p2 = ((2.0 * k - 1.0) * z * p1 - (k - 1.0) * p0) / k;
+                p0 = p1;
+                p1 = p2;
+            }
+            dp = n * (z * p1 - p0) / (z * z - 1.0);
+            const double dz = p1 / dp;
+            z -= dz;
+            if (std::fabs(dz) < 1e-16) break;
+        }
+        rule.x.push_back((1.0 - z) / 2.0);
+        rule.w.push_back(1.0 / ((1.0 - z * z) * dp * dp));
+    }
+    return rule;
+}
+
+// c[m] = integral over s = 0..1 of (s - 1/2) j1((m + 1 - s) h): the flux at a node from a unit
+// second difference of the surface concentration over the interval m steps before it (the
+// parabola's part beyond the chord). On the node's own interval j1 ~ 1 / sqrt(t) is taken
+// through 1 - s = u2, which leaves a smooth integrand; further back j1 is smooth, and the
+// rules' points are enough for full precision at the singularity's distance.
+std::vector<double> CurvatureWeights(const SpeciesKernel& k, double h, std::size_t count) {
+    static const GaussRule near = GaussLegendre(12), middle = GaussLegendre(8),
+                           far = GaussLegendre(5);
+    std::vector<double> c(count, 0.0);
+    for (std::size_t m = 0; m < count; ++m) {
+        double sum = 0.0;
+        if (m == 0) {
+            for (std::size_t q = 0; q < near.x.size(); ++q) {
+                const double u = near.x[q];
+                sum += near.w[q] * (0.5 - u * u) * 2.0 * u * StepFlux(k, h * u * u);
+            }
+        } else {
+            const GaussRule& rule = m < 4 ? near : m < 16 ? middle : far;
+            const double back = static_cast<double>(m + 1);
+            for (std::size_t q = 0; q < rule.x.size(); ++q) {
+                const double s = rule.x[q];
+                sum += rule.w[q] * (s - 0.5) * StepFlux(k, (back - s) * h);
+            }
+        }
+        c[m] = sum;
+    }
+    return c;
+}
+
+// One species' weights for the quadratic form: g[m] as in the linear form, c[m] above, and
+// the Toeplitz weights w[0] = g[0] + c[0], w[m] = g[m] + c[m] - c[m - 1] of the rises d[j].
+struct QuadraticWeights {
+    std::vector<double> g, c, w;
+};
+
+QuadraticWeights WeightsOf(const SpeciesKernel& k, double h, std::size_t count) {
+    QuadraticWeights q;
+    q.g.resize(count);
+    double Q = 0.0;
+    for (std::size_t m = 0; m < count; ++m) {
+        const double Q1 = StepCharge(k, static_cast<double>(m + 1) * h);
+        q.g[m] = (Q1 - Q) / h;
+        Q = Q1;
+    }
+    q.c = CurvatureWeights(k, h, count);
+    q.w.resize(count);
+    for (std::size_t m = 0; m < count; ++m) q.w[m] = q.g[m] + q.c[m] - (m == 0 ? 0.0 : q.c[m - 1]);
+    return q;
+}
+
+}  // namespace
+
+std::vector<std::vector<double>> ConvolveFluxesQuadratic(
+    const std::vector<ConvolvedReaction>& reactions, const OhmicDrop& ohmic, double h,
+    const std::vector<double>& E, Progress* progress, int pollEvery) {
+    CheckInputs(reactions, ohmic);
+    if (!(h > 0.0)) throw RunError(failure::kDivisionByZero);
+    const std::size_t K = E.size();
+    const std::size_t count = reactions.size();
+    std::vector<ChargeTransfer> charge = ReactionsOf(reactions);
+    for (std::size_t i = 0; i < count; ++i)
+        charge[i].catalytic = charge[i].catalytic || SameKernel(reactions[i].ox, reactions[i].red);
+    std::vector<std::vector<double>> J(count, std::vector<double>(K, 0.0));
+    if (K < 2) return J;
+    // Reaction i's R has series red[i], its O series ox[i] (the same one when one convolution
+    // serves both).
+    std::vector<QuadraticWeights> weights;
+    std::vector<std::size_t> red(count), ox(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        red[i] = weights.size();
+        weights.push_back(WeightsOf(reactions[i].red, h, K));
+        ox[i] = red[i];
+        if (!charge[i].catalytic) {
+            ox[i] = weights.size();
+            weights.push_back(WeightsOf(reactions[i].ox, h, K));
+        }
+    }
+    std::vector<std::vector<double>> toeplitz;
+    for (const QuadraticWeights& q : weights) toeplitz.push_back(q.w);
+    // The start potential is applied at t = 0 to the bulk solution: the first node's change
+    // is a jump at t = 0 (its flux j1(t) after it, where the linear form spreads it over the
+    // first interval), and the second interval, after that corner, is straight.
+    std::vector<std::vector<double>> jump(weights.size(), std::vector<double>(K, 0.0));
+    for (std::size_t i = 0; i < count; ++i)
+        for (std::size_t k = 1; k < K; ++k) {
+            const double t = static_cast<double>(k) * h;
+            jump[red[i]][k] = StepFlux(reactions[i].red, t);
+            if (ox[i] != red[i]) jump[ox[i]][k] = StepFlux(reactions[i].ox, t);
+        }
+    // The intervals with a straight concentration: the first two, and every one after a node
+    // where the potential's slope changes (beyond the rounding of a ramp's nodes).
+    std::vector<std::size_t> straight{1, 2};
+    std::vector<char> isStraight(K + 1, 0);
+    isStraight[1] = isStraight[2] = 1;
+    for (std::size_t j = 2; j + 1 < K; ++j) {
+        const double before = E[j] - E[j - 1], after = E[j + 1] - E[j];
+        if (std::fabs(after - before) > 1e-9 * (std::fabs(after) + std::fabs(before))) {
+            straight.push_back(j + 1);
+            isStraight[j + 1] = 1;
+        }
+    }
+    RelaxedHistory history(toeplitz, K);
+    std::vector<NodeRelation> relation(count);
+    std::vector<double> flux(count), x(weights.size(), 0.0);
+    // Series s's relation J = A + B x at node k, x its surface concentration there.
+    auto relationOf = [&](std::size_t s, std::size_t k, double& A, double& B) {
+        const QuadraticWeights& q = weights[s];
+        const auto d = [&](std::size_t j) { return j == 0 ? 0.0 : history.Rise(s, j); };
+        double sum = history.History(s, k);
+        // The straight intervals have no parabola: their second difference taken out.
+        for (std::size_t j0 : straight) {
+            if (j0 >= k) break;
+            sum -= (d(j0) - d(j0 - 1)) * q.c[k - j0];
+        }
+        B = q.w[0];
+        if (isStraight[k]) {
+            B = q.g[0];
+            sum += q.c[0] * d(k - 1);
+        }
+        // The first change a jump rather than a ramp.
+        if (k == 1)
+            B = jump[s][1];
+        else
+            sum += d(1) * (jump[s][k] - q.g[k - 1]);
+        A = sum - B * x[s];
+    };
+    history.Run([&](std::size_t k) {
+        Poll(progress, static_cast<int>(k), pollEvery);
+        for (std::size_t i = 0; i < count; ++i) {
+            NodeRelation& n = relation[i];
+            relationOf(red[i], k, n.AR, n.BR);
+            relationOf(ox[i], k, n.AO, n.BO);
+        }
+        SolveNode(charge, relation, E[k], ohmic, flux);
+        for (std::size_t i = 0; i < count; ++i) {
+            const NodeRelation& n = relation[i];
+            J[i][k] = flux[i];
+            const double xR = (flux[i] - n.AR) / n.BR;
+            history.Rise(red[i], k) = xR - x[red[i]];
+            x[red[i]] = xR;
+            if (ox[i] != red[i]) {
+                const double xO = (flux[i] - n.AO) / n.BO;
+                history.Rise(ox[i], k) = xO - x[ox[i]];
+                x[ox[i]] = xO;
+            }
+        }
+    });
+    for (std::vector<double>& Ji : J) Ji[0] = Ji[1];
+    return J;
 }
 
 namespace {

@@ -117,6 +117,18 @@ std::vector<std::vector<double>> ConvolveFluxesUniform(
     const std::vector<ConvolvedReaction>& reactions, const OhmicDrop& ohmic, double h,
     const std::vector<double>& E, Progress* progress = nullptr, int pollEvery = 256);
 
+// The same on the uniform grid with the surface concentration piecewise quadratic: on every
+// interval the parabola through its two nodes and the node before (the L1-2 formula of Gao,
+// Sun & Zhang, J. Comput. Phys. 259 (2014) 33, here for any unit-step response), straight
+// only on the first interval and on the first one after every kink of the potential (a
+// reversal, the start of a hold or a ramp), where the concentration has a corner. The flux is
+// then second order in h (the linear form above is of order h^3/2), and the history sums,
+// the same convolution of the rises as there with other weights, are summed by
+// analytic/relaxed_history.h in O(N log2 N) rather than O(N2).
+std::vector<std::vector<double>> ConvolveFluxesQuadratic(
+    const std::vector<ConvolvedReaction>& reactions, const OhmicDrop& ohmic, double h,
+    const std::vector<double>& E, Progress* progress = nullptr, int pollEvery = 256);
+
 // The same on a grid that repeats in every period: node k = q * K + a (a = 1..K) at
 // t = (q + offsets[a - 1]) * period, offsets rising to offsets[K - 1] = 1; E has 1 + P * K
 // entries. The kernel weights then depend only on the periods between two nodes and are

@@ -39,6 +39,12 @@ constexpr int kStaircaseNodes = 16;
 // in all (peak currents then within 0.01 %, peak potentials within 0.05 mV).
 constexpr double kSweepNodeSpacing = 0.01;  // V
 constexpr int kMaxSweepNodes = 4000;
+// The same for the second-order quadrature on its one grid: at least one node per 5 mV (peak
+// currents within 0.03 % of Randles-Sevcik), per 1 mV at the closed layer (whose sharp
+// reversible peak is 0.6 % high at 5 mV, 0.15 % at 2.5 mV).
+constexpr double kQuadraticNodeSpacing = 0.005;   // V
+constexpr double kQuadraticLayerSpacing = 0.001;  // V
+constexpr int kMaxQuadraticNodes = 20000;
 
 bool ConvolvedElectrode(ElectrodeId electrode) {
     return electrode == ElectrodeId::kPlanar || IsSphericalFamily(electrode) ||
@@ -189,6 +195,9 @@ void ConvolutionCurrents(const ParameterSet& p, int caseCode,
     // value[r][i - 1]: reaction r's flux (or flux difference) at point i on the grid `refine`
     // times as fine as the first.
     using Values = std::vector<std::vector<double>>;
+    const bool ramp = technique == TechniqueId::kSweep && p.Waveform == SweepWaveform::kLinearRamp;
+    // The ramp's second-order quadrature, on one grid.
+    const bool quadratic = ramp && !p.EarlierConvolution;
     auto onGrid = [&](int refine) {
         Values value(count, std::vector<double>(static_cast<std::size_t>(NP), 0.0));
         if (technique == TechniqueId::kSweep && p.Waveform == SweepWaveform::kStaircase) {
@@ -268,9 +277,12 @@ void ConvolutionCurrents(const ParameterSet& p, int caseCode,
             // The linear sweep between the programme's points; the turning potential written
             // twice takes no time.
             const double hPoint = Div(std::fabs(p.Estep), p.ScanRate);
-            int m =
-                std::max(1, static_cast<int>(std::ceil(std::fabs(p.Estep) / kSweepNodeSpacing)));
-            m = std::min(m, std::max(1, kMaxSweepNodes / std::max(1, NP))) * refine;
+            const double spacing = !quadratic                            ? kSweepNodeSpacing
+                                   : electrode == ElectrodeId::kThinFilm ? kQuadraticLayerSpacing
+                                                                         : kQuadraticNodeSpacing;
+            const int most = quadratic ? kMaxQuadraticNodes : kMaxSweepNodes;
+            int m = std::max(1, static_cast<int>(std::ceil(std::fabs(p.Estep) / spacing)));
+            m = std::min(m, std::max(1, most / std::max(1, NP))) * refine;
             std::vector<double> E{store.X(1)};
             std::vector<std::size_t> node(static_cast<std::size_t>(NP) + 1, 0);
             // A rest before the first point, and the points of a hold, at their potential.
@@ -286,7 +298,9 @@ void ConvolutionCurrents(const ParameterSet& p, int caseCode,
                 }
                 node[static_cast<std::size_t>(i)] = E.size() - 1;
             }
-            const Values J = ConvolveFluxesUniform(reactions, ohmic, hPoint / m, E, progress);
+            const Values J =
+                quadratic ? ConvolveFluxesQuadratic(reactions, ohmic, hPoint / m, E, progress)
+                          : ConvolveFluxesUniform(reactions, ohmic, hPoint / m, E, progress);
             for (std::size_t r = 0; r < count; ++r)
                 for (int i = 1; i <= NP; ++i)
                     value[r][i - 1] = J[r][node[static_cast<std::size_t>(i)]];
@@ -345,6 +359,14 @@ void ConvolutionCurrents(const ParameterSet& p, int caseCode,
         }
         return value;
     };
+    if (quadratic) {
+        const Values value = onGrid(1);
+        for (std::size_t r = 0; r < count; ++r)
+            for (int i = 1; i <= NP; ++i)
+                store.W(i, columns[r].j) =
+                    Checked(reactions[r].reaction.n * value[r][static_cast<std::size_t>(i) - 1]);
+        return;
+    }
     const Values coarse = onGrid(1), fine = onGrid(2);
     // The closed layer thinner than the diffusion length makes the current l dC/dt, whose
     // error on the grid falls as h (the backward difference of the piecewise linear surface
@@ -352,7 +374,6 @@ void ConvolutionCurrents(const ParameterSet& p, int caseCode,
     // extrapolation in two stages, h and then h^3/2. Without it the irreversible thin-layer
     // peak at 5 mV steps was 0.55 % low.
     // (The steps of the pulses and the staircase start on graded nodes: the two grids do.)
-    const bool ramp = technique == TechniqueId::kSweep && p.Waveform == SweepWaveform::kLinearRamp;
     const bool layerRamp = ramp && electrode == ElectrodeId::kThinFilm;
     Values merged = fine;
     if (layerRamp) {

@@ -302,6 +302,10 @@ FormControls ControlsOf(FormMech& form) {
     table.AddCheck("CheckEarlier", kNoIndex, form.CheckEarlier);
     // Sessions from before the convolution path reproduce their curves with the earlier forms.
     table.SetWhenAbsent("CheckEarlier", "1");
+    // Absent in earlier sessions: they take the second-order quadrature, the same convolution
+    // made more accurate (the tick brings back the earlier curves bit for bit).
+    table.AddCheck("CheckEarlierConvolution", kNoIndex, form.CheckEarlierConvolution);
+    table.SetWhenAbsent("CheckEarlierConvolution", "0");
     table.AddTexts("charge", form.charge);
     table.AddCombos("NEL", form.NEL);
     table.AddTexts("chem", form.chem);

@@ -11,6 +11,7 @@ FormMech::FormMech(DialogContext& context) : FormModel("Mechanism"), context_(co
     Frame1.Attach(this);
     mech.Attach(this);
     CheckEarlier.Attach(this);
+    CheckEarlierConvolution.Attach(this);
     Frame2.Attach(this);
     HeadingCharge.Attach(this);
     HeadingChem.Attach(this);
@@ -56,6 +57,11 @@ FormMech::FormMech(DialogContext& context) : FormModel("Mechanism"), context_(co
         "analytic simulation as in earlier versions: semi-differentiated step currents and "
         "empirical pulse factors");
     CheckEarlier.SetValue(false);
+    CheckEarlierConvolution.SetCaption("earlier convolution");
+    CheckEarlierConvolution.SetToolTip(
+        "sweeps by the convolution of earlier versions: the surface concentration linear "
+        "between nodes, on two grids extrapolated (slower, first order)");
+    CheckEarlierConvolution.SetValue(false);
     HeadingCharge.SetCaption("Charge reaction");
     HeadingChem.SetCaption("Chemical reaction");
     charge(1).SetText("A");
@@ -68,6 +74,8 @@ FormMech::FormMech(DialogContext& context) : FormModel("Mechanism"), context_(co
     CheckDigital.OnClick([this] { CheckDigital_Click(); });
     CheckFixedGrid.OnClick([this] { CheckFixedGrid_Click(); });
     CheckEarlier.OnClick([this] { CheckEarlier_Click(); });
+    CheckEarlierConvolution.OnClick(
+        [this] { context_.params->EarlierConvolution = CheckEarlierConvolution.Value(); });
 }
 
 void FormMech::CheckEarlier_Click() {

@@ -28,6 +28,11 @@ class FormMech : public FormModel {
     // step currents semi-differentiated and the empirical pulse factors of earlier versions
     // instead of the convolution. A session saved before the tick existed loads it ticked.
     CheckBox CheckEarlier;
+    // "earlier convolution", in Frame1 below it, clear at start-up: the convolution's sweeps
+    // with the earlier piecewise linear quadrature (`EarlierConvolution`) instead of the
+    // second-order one. A session saved before the tick existed loads it clear: the newer
+    // quadrature is the same convolution, more accurate.
+    CheckBox CheckEarlierConvolution;
     Frame Frame2;            // the user's scheme (no caption), shown at start-up
     Label HeadingCharge;     // "Charge reaction"
     Label HeadingChem;       // "Chemical reaction"

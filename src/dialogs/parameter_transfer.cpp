@@ -41,6 +41,7 @@ bool TransferParameters(DialogContext& context) {
     }
     p.FixedGrid = mech.CheckFixedGrid.Value();
     p.EarlierForms = mech.CheckEarlier.Value();
+    p.EarlierConvolution = mech.CheckEarlierConvolution.Value();
     if (!p.Digital) p.CaseCode = CaseCodeOf(p.Technique, p.Electrode);
     // The temperature is above absolute zero: the Instrument dialog's OK checked it.
     p.f = (kFaraday / kGasConstant) / p.Temperature;

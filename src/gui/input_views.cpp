@@ -113,6 +113,7 @@ FormMechView::FormMechView(FormMech& model, QWidget* parent) : FormView(model, "
     for (int i = 1; i <= 8; ++i)
         builtIn->addWidget(AddOption(model.mech, i, IndexedName("mech", i)));
     builtIn->addWidget(AddCheck(model.CheckEarlier, "CheckEarlier"));
+    builtIn->addWidget(AddCheck(model.CheckEarlierConvolution, "CheckEarlierConvolution"));
     top->addWidget(frame1);
 
     QGroupBox* frame2 = AddFrame(model.Frame2, "Frame2");

@@ -47,6 +47,11 @@ struct ParameterSet {
     // Mechanism dialog's "earlier closed forms" tick; a parameter set made in code keeps the
     // earlier forms.
     bool EarlierForms = true;
+    // The convolution's sweeps with the surface concentration piecewise linear between the
+    // nodes, extrapolated over two grids (the earlier, O(N2) quadrature), instead of piecewise
+    // quadratic on one grid with the fast history sums. Set by the Mechanism dialog's
+    // "earlier convolution" tick.
+    bool EarlierConvolution = false;
     double ScanMode = 0.5;        // 0.5 single, 1 cycle, 2 two cycles
     // The sweep's waveform; a staircase steps by Estep (one step per point of the programme).
     SweepWaveform Waveform = SweepWaveform::kLinearRamp;
