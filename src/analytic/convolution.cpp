@@ -532,7 +532,7 @@ GaussRule GaussLegendre(int n) {
 // rules' points are enough for full precision at the singularity's distance.
 std::vector<double> CurvatureWeights(const SpeciesKernel& k, double h, std::size_t count) {
     static const GaussRule near = GaussLegendre(12), middle = GaussLegendre(8),
-                           far = GaussLegendre(5);
+                           far = GaussLegendre(5), distant = GaussLegendre(3);
     std::vector<double> c(count, 0.0);
     for (std::size_t m = 0; m < count; ++m) {
         double sum = 0.0;
@@ -542,7 +542,7 @@ std::vector<double> CurvatureWeights(const SpeciesKernel& k, double h, std::size
                 sum += near.w[q] * (0.5 - u * u) * 2.0 * u * StepFlux(k, h * u * u);
             }
         } else {
-            const GaussRule& rule = m < 4 ? near : m < 16 ? middle : far;
+            const GaussRule& rule = m < 4 ? near : m < 16 ? middle : m < 64 ? far : distant;
             const double back = static_cast<double>(m + 1);
             for (std::size_t q = 0; q < rule.x.size(); ++q) {
                 const double s = rule.x[q];

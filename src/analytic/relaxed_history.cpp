@@ -17,12 +17,14 @@ RelaxedHistory::RelaxedHistory(const std::vector<std::vector<double>>& weights, 
     : nodes_(nodes) {
     span_ = kLeaf;
     while (span_ < nodes_) span_ *= 2;
-    twiddle_.resize(span_ / 2);
-    for (std::size_t m = 0; m < span_ / 2; ++m) {
-        const double angle =
-            -2.0 * std::numbers::pi * static_cast<double>(m) / static_cast<double>(span_);
-        twiddle_[m] = {std::cos(angle), std::sin(angle)};
-    }
+    // Each butterfly length's factors side by side: len / 2 of them from len / 2 - 1 on.
+    twiddle_.resize(span_ - 1);
+    for (std::size_t len = 2; len <= span_; len *= 2)
+        for (std::size_t m = 0; m < len / 2; ++m) {
+            const double angle =
+                -2.0 * std::numbers::pi * static_cast<double>(m) / static_cast<double>(len);
+            twiddle_[len / 2 - 1 + m] = {std::cos(angle), std::sin(angle)};
+        }
     scratch_.resize(span_);
     for (const std::vector<double>& w : weights) {
         Series s;
@@ -98,10 +100,11 @@ void RelaxedHistory::Transform(Complex* a, std::size_t n, bool inverse) const {
     }
     const double sign = inverse ? -1.0 : 1.0;
     for (std::size_t len = 2; len <= n; len *= 2) {
-        const std::size_t half = len / 2, stride = span_ / len;
+        const std::size_t half = len / 2;
+        const Complex* factors = &twiddle_[half - 1];
         for (std::size_t start = 0; start < n; start += len) {
             for (std::size_t m = 0; m < half; ++m) {
-                const Complex t = twiddle_[m * stride];
+                const Complex t = factors[m];
                 const double tr = t.real(), ti = sign * t.imag();
                 Complex& u = a[start + m];
                 Complex& v = a[start + m + half];

@@ -44,7 +44,7 @@ class RelaxedHistory {
 
     std::vector<Series> series_;
     std::size_t nodes_ = 0, span_ = 0;
-    std::vector<Complex> twiddle_;  // exp(-2 pi i m / span_), m < span_ / 2
+    std::vector<Complex> twiddle_;  // exp(-2 pi i m / len) at len / 2 - 1 + m, m < len / 2
     std::vector<Complex> scratch_;
 };
 
