@@ -2,6 +2,7 @@
 // under Overlap never changes how an earlier curve is drawn, what Find Peak, the half-wave
 // search, a transform or Export Curve make of it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -57,7 +58,7 @@ std::vector<double> Axis(const CurveStore& store) {
 
 struct Fixture : TestProgram {
     CurveStore& store = *state.store;
-    std::string csv = testing::TempDir() + "quelm_curve_axes.csv";
+    std::string csv = testing::TempDir() + std::to_string(getpid()) + "_quelm_curve_axes.csv";
 
     Fixture() {
         state.formMech.CheckDigital.SetValue(false);

@@ -2,6 +2,7 @@
 // and the curve list's delete, rename, make current and visibility.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -51,7 +52,8 @@ bool SameCurves(const CurveStore& a, const CurveStore& b) {
 }
 
 std::string CsvFile() {
-    const std::string path = ::testing::TempDir() + "curve_list_sixth.csv";
+    const std::string path =
+        ::testing::TempDir() + std::to_string(getpid()) + "_curve_list_sixth.csv";
     std::ofstream(path) << "0.2,1e-6\n0.19,2e-6\n0.18,3e-6\n";
     return path;
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -91,7 +92,7 @@ TEST(SimulateCommand, ImportedCurveSurvivesThePlotOptionsOk) {
     s.formMech.CheckDigital.SetValue(false);
     s.RunCommand("mnuSimulate");  // curve 1 now holds a simulation, W its current
 
-    std::string path = ::testing::TempDir() + "dialogs_import.csv";
+    std::string path = ::testing::TempDir() + std::to_string(getpid()) + "_dialogs_import.csv";
     {
         std::ofstream out(path);
         out << "0.2,1e-6\n0.19,2e-6\n0.18,3e-6\n";

@@ -3,6 +3,7 @@
 // unambiguous; the items that work on curves wait for the first curve; the captions that
 // scripts, messages and users depend on stay as they are. A new item needs no change here.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <fstream>
@@ -108,7 +109,8 @@ TEST(MenuBar, NamesAndAccessKeysAreUnambiguous) {
 // for a run of the desktop program, Theoretical Peak for the analytic simulation (the program
 // starts digital), whatever the curves.
 TEST(MenuBar, CurveItemsWaitForTheFirstCurve) {
-    const std::string measured = testing::TempDir() + "menu_bar_first_curve.csv";
+    const std::string measured =
+        testing::TempDir() + std::to_string(getpid()) + "_menu_bar_first_curve.csv";
     {
         std::ofstream csv(measured);
         for (int i = 0; i < 41; ++i) csv << 0.4 - 0.01 * i << ", " << 1e-6 * i << "\n";

@@ -50,21 +50,24 @@ struct ChildOutcome {
 };
 
 // Runs `work` in a child with at most `addressSpace` bytes more address space than it starts
-// with (not under the sanitizers, whose shadow memory needs terabytes of it) and 30 s.
+// with (not under the sanitizers, whose shadow memory needs terabytes of it) and a time limit
+// that only a hang reaches (30 s; 300 s under the sanitizers, whose checks make the 60 MB
+// cases many times slower on a busy machine).
 ChildOutcome RunInChild(const std::function<std::string()>& work, long addressSpace) {
     int channel[2];
     if (pipe(channel) != 0) return {};
     const pid_t child = fork();
     if (child == 0) {
         close(channel[0]);
-        alarm(30);
 #ifndef QUELM_SANITIZED
+        alarm(30);
         long pages = 0;
         std::ifstream("/proc/self/statm") >> pages;
         const rlim_t limit = static_cast<rlim_t>(pages * sysconf(_SC_PAGESIZE) + addressSpace);
         rlimit cap{limit, limit};
         setrlimit(RLIMIT_AS, &cap);
 #else
+        alarm(300);
         (void)addressSpace;
 #endif
         const long before = ResidentBytes();

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <memory>
@@ -56,7 +57,7 @@ TEST(FitProgram, ExportedCurveImportedAgainIsFittedBackToTheGeneratingValues) {
     ASSERT_TRUE(p.log.messages.empty()) << p.log.messages[0];
     ASSERT_EQ(s.store->NP, 400);
 
-    const std::string path = ::testing::TempDir() + "fit_recovery.csv";
+    const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "_fit_recovery.csv";
     p.files.names.push_back(path);
     ExportCurve(*s.store, p.files, p.log);
     EnterWave(s, kStart);
