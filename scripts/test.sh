@@ -17,11 +17,26 @@ rm -f build/quelm_*.deb build/python3-quelm_*.deb
 cmake --build build --target package >/dev/null
 bash tests/package_test.sh build/quelm_*.deb
 bash tests/python_package_test.sh build/python3-quelm_*.deb
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUELM_SANITIZE=ON -DQUELM_GUI=OFF \
-      -DQUELM_BENCH=OFF >/dev/null
-cmake --build build-asan -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir build-asan --output-on-failure -j "$jobs"
+# The sanitizer runs start with the tests that took longest in the normal run (ctest orders by
+# the costs it recorded there), so that the long ones do not begin last and hold up the end.
+seed_costs() {
+    mkdir -p "$1/Testing/Temporary"
+    cp build/Testing/Temporary/CTestCostData.txt "$1/Testing/Temporary/" 2>/dev/null || true
+}
+# The core under AddressSanitizer and UBSan, in the background beside the ThreadSanitizer
+# build and run below (each part leaves cores idle while its last long tests finish); its
+# output is shown when it ends.
+asan_stage() {
+    cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUELM_SANITIZE=ON -DQUELM_GUI=OFF \
+          -DQUELM_BENCH=OFF >/dev/null
+    cmake --build build-asan -j "$jobs"
+    seed_costs build-asan
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+        ctest --test-dir build-asan --output-on-failure -j "$jobs"
+}
+asan_stage >build/asan.log 2>&1 &
+asan_pid=$!
+trap 'kill "$asan_pid" 2>/dev/null || true' EXIT
 # The threaded tests under ThreadSanitizer: the fit and digital tests (the fit's worker pool
 # and parallel Jacobian, stopped threaded runs, simulations in several threads at once) and the
 # desktop's worker runs (their hand-off to the window's thread, progress, Stop, message boxes,
@@ -30,6 +45,7 @@ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELM_TSAN=ON -DQUE
       -DQUELM_BENCH=OFF >/dev/null
 cmake --build build-tsan -j "$jobs" --target quelm_thread_tests gui_behaviour_test \
       gui_flow_test gui_simulate_test
+seed_costs build-tsan
 # The microdisc fit is left out here: its threads are the fit's worker pool that the other fit
 # tests run, and its 2-D simulations take over eight minutes under the sanitizer (it runs in
 # the normal and the ASan/UBSan builds).
@@ -44,6 +60,12 @@ if ! tsan_ctest 2>&1 | tee build-tsan/ctest.log; then
     grep -q "unexpected memory mapping" build-tsan/ctest.log || exit 1
     tsan_ctest setarch "$(uname -m)" -R
 fi
+asan_status=0
+wait "$asan_pid" || asan_status=$?
+trap - EXIT
+echo "== AddressSanitizer and UBSan build and run (exit $asan_status):"
+cat build/asan.log
+[ "$asan_status" -eq 0 ] || exit "$asan_status"
 # Every fuzz target for a short run from its seeds, up to six at once (one core each).
 FUZZ_SECONDS=${FUZZ_SECONDS:-8} FUZZ_BUILD_JOBS=$jobs bash scripts/fuzz.sh --parallel $((jobs < 6 ? jobs : 6))
 # The C++ lines changed since scripts/format-base, against .clang-format (last, so a formatting
