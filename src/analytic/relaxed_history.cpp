@@ -25,7 +25,7 @@ RelaxedHistory::RelaxedHistory(const std::vector<std::vector<double>>& weights, 
                 -2.0 * std::numbers::pi * static_cast<double>(m) / static_cast<double>(len);
             twiddle_[len / 2 - 1 + m] = {std::cos(angle), std::sin(angle)};
         }
-    scratch_.resize(span_);
+    scratch_.resize(span_ + 2);
     for (const std::vector<double>& w : weights) {
         Series s;
         s.w.assign(span_, 0.0);
@@ -70,22 +70,43 @@ void RelaxedHistory::Block(std::size_t lo, std::size_t hi,
     // nodes before mid, which are not read), added to the nodes of the second half.
     std::size_t offset = 0;
     for (std::size_t b = kLeaf; b < L; b *= 2) offset += 2 * b;
-    const std::size_t n = 2 * L, end = std::min(hi, nodes_);
+    // Both sequences are real, so the transform of length 2L is taken as one of length L of
+    // the even and odd samples packed as complex numbers, unpacked by the usual split
+    // (Brigham, The Fast Fourier Transform, 1974, ch. 10; Press et al., Numerical Recipes,
+    // 12.3): half the work of the full complex transform.
+    const std::size_t m = L, end = std::min(hi, nodes_);
+    const Complex* omega = &twiddle_[m - 1];  // exp(-2 pi i k / 2L), k < L
+    Complex* z = scratch_.data();
+    Complex* P = z + m;
     for (Series& s : series_) {
-        Complex* a = scratch_.data();
-        for (std::size_t i = 0; i < L; ++i) a[i] = {s.d[lo + i], 0.0};
-        std::fill(a + L, a + n, Complex{});
-        Transform(a, n, false);
+        for (std::size_t j = 0; j < m; ++j)
+            z[j] = j < L / 2 ? Complex{s.d[lo + 2 * j], s.d[lo + 2 * j + 1]} : Complex{};
+        Transform(z, m, false);
         const Complex* W = &s.spectra[offset];
         // Written out: std::complex's operator* would check every product for inf and NaN.
-        for (std::size_t i = 0; i < n; ++i) {
-            const double re = a[i].real() * W[i].real() - a[i].imag() * W[i].imag();
-            const double im = a[i].real() * W[i].imag() + a[i].imag() * W[i].real();
-            a[i] = {re, im};
+        for (std::size_t k = 0; k <= m; ++k) {
+            const Complex a = z[k % m], b = std::conj(z[(m - k) % m]);
+            const double er = (a.real() + b.real()) / 2.0, ei = (a.imag() + b.imag()) / 2.0;
+            const double orr = (a.imag() - b.imag()) / 2.0, oi = -(a.real() - b.real()) / 2.0;
+            const double wr = k < m ? omega[k].real() : -1.0, wi = k < m ? omega[k].imag() : 0.0;
+            const double Ar = er + wr * orr - wi * oi, Ai = ei + wr * oi + wi * orr;
+            P[k] = {Ar * W[k].real() - Ai * W[k].imag(), Ar * W[k].imag() + Ai * W[k].real()};
         }
-        Transform(a, n, true);
-        const double scale = 1.0 / static_cast<double>(n);
-        for (std::size_t k = mid; k < end; ++k) s.H[k] += a[k - lo].real() * scale;
+        for (std::size_t k = 0; k < m; ++k) {
+            const Complex a = P[k], b = std::conj(P[m - k]);
+            const double er = (a.real() + b.real()) / 2.0, ei = (a.imag() + b.imag()) / 2.0;
+            const double dr = (a.real() - b.real()) / 2.0, di = (a.imag() - b.imag()) / 2.0;
+            const double wr = omega[k].real(), wi = -omega[k].imag();
+            const double orr = dr * wr - di * wi, oi = dr * wi + di * wr;
+            z[k] = {er - oi, ei + orr};
+        }
+        Transform(z, m, true);
+        // The cyclic convolution's wrapped part lands on nodes before mid, which are not read.
+        const double scale = 1.0 / static_cast<double>(m);
+        for (std::size_t k = mid; k < end; ++k) {
+            const std::size_t r = k - lo;
+            s.H[k] += (r % 2 == 0 ? z[r / 2].real() : z[r / 2].imag()) * scale;
+        }
     }
     Block(mid, hi, solve);
 }
