@@ -15,10 +15,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <deque>
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -251,6 +253,10 @@ struct DataFile {
     bool flipped = false; // the dialog's flip box as the file left it
     bool anodicPositive = false;
     double headerScanRate = 0.0;
+    // What the header records of the experiment (None where it records nothing).
+    std::optional<double> area;  // cm2
+    std::optional<std::string> reference, technique;
+    std::vector<std::string> header;  // each item the header gave, in words
     std::vector<std::tuple<std::string, std::string, std::string>> columns;
     int potentialColumn = -1, currentColumn = -1, timeColumn = -1;
     std::vector<std::shared_ptr<Curve>> curves;
@@ -292,6 +298,11 @@ std::shared_ptr<DataFile> ReadData(const std::string& path, const std::string& w
     data->notes = table->notes;
     data->anodicPositive = table->anodicPositive;
     data->headerScanRate = table->headerScanRate;
+    const HeaderSettings& settings = table->settings;
+    if (std::isfinite(settings.area)) data->area = settings.area;
+    if (!settings.reference.empty()) data->reference = settings.reference;
+    if (!settings.technique.empty()) data->technique = settings.technique;
+    data->header = settings.read;
     for (const DataColumn& c : table->columns)
         data->columns.emplace_back(c.name, c.unit, QuantityName(c.quantity));
     data->potentialColumn = table->potentialColumn;
@@ -720,6 +731,10 @@ PYBIND11_MODULE(_quelm, m) {
         .def_readonly("notes", &DataFile::notes)
         .def_readonly("anodic_positive", &DataFile::anodicPositive)
         .def_readonly("header_scan_rate", &DataFile::headerScanRate)
+        .def_readonly("area", &DataFile::area)
+        .def_readonly("reference", &DataFile::reference)
+        .def_readonly("technique", &DataFile::technique)
+        .def_readonly("header", &DataFile::header)
         .def_readonly("columns", &DataFile::columns)
         .def_readonly("potential_column", &DataFile::potentialColumn)
         .def_readonly("current_column", &DataFile::currentColumn)

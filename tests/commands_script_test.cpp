@@ -314,11 +314,13 @@ TEST_F(CommandFiles, SaveWritesTheParameterReportOfTheLastTransfer) {
     p.files.names = {Path("start.par")};
     p.Run("mnuSave");  // before any simulation only the electrode is known
     Lines start = lines(Read(Path("start.par")));
-    ASSERT_EQ(start.size(), 28u);
+    ASSERT_EQ(start.size(), 30u);
     EXPECT_EQ((Lines(start.begin(), start.begin() + 8)),
               (Lines{"Technique :", "", "Mechisim :", "", "Electorde", " 1 ", "E start :", ""}));
     EXPECT_EQ(start[25], " 0 ");
-    EXPECT_EQ((Lines(start.end() - 2, start.end())), (Lines{"Simulation :", ""}));
+    EXPECT_EQ(
+        (Lines(start.end() - 4, start.end())),
+        (Lines{"Simulation :", "", "Current sign :", "reduction (cathodic) current positive"}));
 
     p.Run("mnuSimulate");
     p.s.formIns.Estart.SetText("0.5");  // typed after the simulation: not in the report
@@ -326,8 +328,8 @@ TEST_F(CommandFiles, SaveWritesTheParameterReportOfTheLastTransfer) {
     p.Run("mnuSave");
     p.Run("mnuSave");  // cancelled: nothing more is written
     Lines run = lines(Read(Path("run.par")));
-    ASSERT_EQ(run.size(), 60u);
-    EXPECT_EQ((Lines(run.end() - 2, run.end())),
+    ASSERT_EQ(run.size(), 62u);
+    EXPECT_EQ((Lines(run.end() - 4, run.end() - 2)),
               (Lines{"Simulation :", "digital simulation, accurate engine"}));
     // Digital at start-up: the user's own scheme A + 1e = B, mechanism 0.
     EXPECT_EQ((Lines(run.begin(), run.begin() + 10)),

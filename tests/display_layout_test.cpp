@@ -278,5 +278,46 @@ TEST(MeasuredLayout, TheCurrentsUnitAndLogAxes) {
     EXPECT_TRUE(earlier.frame.LegendPixels.Empty());
 }
 
+// The sign convention: IUPAC's draws the stored (reduction positive) currents negated, the
+// potential rising to the right and the title saying so, in both layouts; the store keeps
+// Quelm's sign.
+TEST(MeasuredLayout, BothLayoutsDrawTheCurrentsInTheChosenSignConvention) {
+    const auto store = Voltammogram(200, 0.5, -0.3);  // forward peak 2e-5, back -1.6e-5
+    const double before = store->Y(50, 1);
+    for (bool earlier : {false, true})
+        for (int sign : {0, 1}) {
+            SCOPED_TRACE(std::string(earlier ? "earlier" : "measured") + " layout, " +
+                         (sign ? "IUPAC" : "Quelm"));
+            Drawing d;
+            d.options.CheckLayout.SetValue(earlier);
+            d.options.ComboSign.SetListIndex(sign);
+            EXPECT_EQ(d.options.CheckXdir.Value(), sign == 0);  // E falls / rises to the right
+            d.options.SelectLineStyle(1, 3);
+            d.options.CheckLegend.SetValue(false);  // its sample is drawn in the curve's ink
+            d.Draw(*store);
+            double top = -1e300, bottom = 1e300, leftE = 0, leftPx = 1e300;
+            for (const InkSurface::Inked& k : d.surface.inked) {
+                if (k.curve != 1) continue;
+                top = std::max(top, k.y), bottom = std::min(bottom, k.y);
+                if (d.Px(k.x) < leftPx) leftPx = d.Px(k.x), leftE = k.x;
+            }
+            const double s = sign ? -1.0 : 1.0;
+            // The curve's drawn values are the stored ones times the sign: the forward peak
+            // (2e-5) above the zero line in Quelm's, below it in IUPAC's.
+            EXPECT_NEAR(top, sign ? 1.6e-5 : 2e-5, 2e-7);
+            EXPECT_NEAR(bottom, sign ? -2e-5 : -1.6e-5, 2e-7);
+            EXPECT_EQ(d.Py(s * 2e-5) < d.Py(0.0), sign == 0);
+            EXPECT_NEAR(leftE, sign ? -0.3 : 0.5, 0.01);  // the left end of the curve
+            const std::vector<PlacedText> texts = d.surface.Texts();
+            const bool noted = std::any_of(texts.begin(), texts.end(), [](const PlacedText& t) {
+                return t.text.find("(anodic +)") != std::string::npos;
+            });
+            EXPECT_EQ(noted, sign == 1);
+            EXPECT_TRUE(d.HasText(earlier ? (sign ? "I /A  1E-5 (anodic +)" : "I /A  1E-5")
+                                          : (sign ? "I /µA (anodic +)" : "I /µA")));
+        }
+    EXPECT_EQ(store->Y(50, 1), before);
+}
+
 }  // namespace
 }  // namespace quelm

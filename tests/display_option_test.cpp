@@ -38,6 +38,19 @@ TEST(FormOption, StartUpState) {
         EXPECT_FALSE(shown);
     EXPECT_EQ(f.ComboY.Text(), "current I");
     EXPECT_EQ(f.ComboY.Items().size(), 4u);
+    // Currents in Quelm's own sign unless IUPAC's is chosen, which also turns the x axis.
+    EXPECT_EQ(f.ComboSign.Text(), "Quelm: reduction current +");
+    EXPECT_EQ(f.Settings().Sign, SignConvention::kReductionPositive);
+    f.ComboSign.SetListIndex(1);
+    EXPECT_EQ(f.ComboSign.Text(), "IUPAC: anodic current +");
+    EXPECT_EQ(f.Settings().Sign, SignConvention::kIupac);
+    EXPECT_EQ(f.Settings().YSign(), -1.0);
+    EXPECT_FALSE(f.Settings().XReversed);
+    f.ComboY.SetListIndex(1);  // a resistance has no sign convention
+    EXPECT_EQ(f.Settings().YSign(), 1.0);
+    f.ComboY.SetListIndex(0);
+    f.ComboSign.SetListIndex(0);
+    EXPECT_TRUE(f.Settings().XReversed);
     EXPECT_EQ(f.Frame1(4).Caption(), "Curve 5");
     EXPECT_EQ(f.linestyle1(0).Caption(), "...........");
     EXPECT_EQ(f.linestyle2(0).Caption(), "oooooo");

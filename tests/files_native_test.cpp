@@ -183,6 +183,9 @@ TEST(HeaderSettings, EachTextFormatGivesWhatItsHeaderRecords) {
         gamryRows += "\t" + std::to_string(k) + "\t" + std::to_string(0.1 * k) + "\t" +
                      std::to_string(0.4 - 0.02 * k) + "\t" +
                      std::to_string(-1e-7 * (1 + std::exp(-k))) + "\n";
+    std::vector<testing::NativePoint> sessionPoints;
+    for (int k = 0; k <= 20; ++k)
+        sessionPoints.push_back({0.1 * k, 0.4 - 0.02 * k, 1e-7 * (1 + std::exp(-k))});
     const struct {
         const char* name;
         std::string file;
@@ -213,6 +216,16 @@ TEST(HeaderSettings, EachTextFormatGivesWhatItsHeaderRecords) {
          "CURVE1\tTABLE\t21\n\tPt\tT\tVf\tIm\n\t#\ts\tV vs. Ref.\tA\n" +
              gamryRows,
          TechniqueId::kSweep, NAN, NAN, NAN, NAN, NAN, NAN, NAN, 0.196, ""},
+        {"Gamry square wave",
+         "EXPLAIN\nTAG\tSQUARE_WAVE\nCURVE1\tTABLE\t21\n\tPt\tT\tVf\tIm\n\t#\ts\tV vs. Ref.\tA\n" +
+             gamryRows,
+         TechniqueId::kSquareWave, NAN, NAN, NAN, NAN, NAN, NAN, NAN, NAN, ""},
+        {"PalmSens session with its area and reference",
+         testing::PsSession(sessionPoints,
+                            std::string(testing::kPsCvMethod) +
+                                "#Corrosion analysis\nAREA=7.100E-002\n#Reference electrode\n"
+                                "REF_ELECTRODE_NAME=Ag%2FAgCl\nREF_ELECTRODE_OFFSET=0.000E+000\n"),
+         TechniqueId::kSweep, 0.01, NAN, NAN, NAN, NAN, 0.1, NAN, 0.071, "Ag/AgCl"},
     };
     auto same = [](double a, double b) {
         return (std::isnan(a) && std::isnan(b)) || std::fabs(a - b) <= 1e-12 * std::fabs(b);
@@ -233,6 +246,15 @@ TEST(HeaderSettings, EachTextFormatGivesWhatItsHeaderRecords) {
         EXPECT_EQ(s.reference, c.reference);
         EXPECT_FALSE(s.read.empty());
     }
+    // An experiment whose settings are not read is named; the curve comes in as a sweep.
+    const DataTable t = ParseDataFile(
+        "EXPLAIN\nTAG\tREPEATING_CHRONOA\nCURVE1\tTABLE\t21\n\tPt\tT\tVf\tIm\n\t#\ts\tV vs. "
+        "Ref.\tA\n" +
+        gamryRows);
+    EXPECT_FALSE(t.settings.techniqueId);
+    ASSERT_EQ(t.notes.size(), 1u);
+    EXPECT_NE(t.notes[0].find("TAG names the experiment \"REPEATING_CHRONOA\""), std::string::npos)
+        << t.notes[0];
 }
 
 }  // namespace

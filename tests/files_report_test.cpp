@@ -76,8 +76,9 @@ TEST_F(ParameterReport, InitialStateAfterOneSimulation) {
     for (const auto& block : {SpeciesBlock(" 1 ", " .001 ", " 10000 ", " .1 ", " 100 "),
                               SpeciesBlock(" 2 ", " 0 ", " 10000 ", "-.1 ", " 200 ")})
         expected.insert(expected.end(), block.begin(), block.end());
-    expected.insert(expected.end(), {"Simulation :", "analytic simulation (closed forms)"});
-    ASSERT_EQ(expected.size(), 60u);
+    expected.insert(expected.end(), {"Simulation :", "analytic simulation (closed forms)",
+                                     "Current sign :", "reduction (cathodic) current positive"});
+    ASSERT_EQ(expected.size(), 62u);
     std::string file;
     for (const auto& line : expected) file += line + "\r\n";
     EXPECT_EQ(ReadText("run.par"), file);
@@ -85,10 +86,12 @@ TEST_F(ParameterReport, InitialStateAfterOneSimulation) {
 
 TEST_F(ParameterReport, BeforeAnyTransferOnlyTheElectrodeIsKnown) {
     std::vector<std::string> lines = ReportLines({ParameterSet{}, MechanismTables{}, 0, false});
-    ASSERT_EQ(lines.size(), 28u);
+    ASSERT_EQ(lines.size(), 30u);
     for (std::size_t k = 1; k < lines.size(); k += 2) {
         const std::string label = lines[k - 1];
-        if (label == "Electorde") {
+        if (label == "Current sign :") {
+            EXPECT_EQ(lines[k], "reduction (cathodic) current positive");
+        } else if (label == "Electorde") {
             EXPECT_EQ(lines[k], " 1 ");
         } else if (label == "No. OF DATA :" || label == "NUMBER OF SPECIES :") {
             EXPECT_EQ(lines[k], " 0 ") << label;
@@ -102,8 +105,8 @@ TEST_F(ParameterReport, SpeciesBeyondTheChargeReactionsHaveEmptyReactionValues) 
     mechanism.NSpecies = 4;
     parameters.Mechanism = MechanismId::kThreeStep;
     std::vector<std::string> lines = ReportLines({parameters, mechanism, 121, true});
-    ASSERT_EQ(lines.size(), 26u + 4 * 16 + 2);
-    const std::vector<std::string> fourth(lines.end() - 18, lines.end() - 2);
+    ASSERT_EQ(lines.size(), 26u + 4 * 16 + 4);
+    const std::vector<std::string> fourth(lines.end() - 20, lines.end() - 4);
     EXPECT_EQ(fourth, SpeciesBlock(" 4 ", " 0 ", "", "", " 400 ", "", ""));
 }
 

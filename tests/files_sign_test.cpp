@@ -6,13 +6,19 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "files/csv.h"
 #include "files/data_file.h"
 #include "files/measured_curve.h"
+#include "files_test_support.h"
 #include "native_fixtures.h"
 
 namespace quelm {
@@ -86,11 +92,39 @@ std::string Plain(const std::vector<Point>& d, double s) {
     for (const Point& p : d) f += Printed("%.2f\t%.5f\t%.2f\n", p.e * 1e3, s * p.i * 1e9, p.t);
     return f;
 }
-// The program's own export: no header, two numbers a line.
-std::string QuelmCsv(const std::vector<Point>& d, double s) {
+// Another program's two numbers a line, without a header.
+std::string TwoNumbers(const std::vector<Point>& d, double s) {
     std::string f;
     for (const Point& p : d) f += CsvLine(p.e, s * p.i) + "\r\n";
     return f;
+}
+
+// The cycle as the program holds it (reduction positive), exported through the Export command
+// in a sign convention: the file's bytes.
+std::string QuelmExport(const std::vector<Point>& d, SignConvention sign) {
+    auto store = std::make_unique<CurveStore>();
+    for (std::size_t k = 0; k < d.size(); ++k) {
+        store->X(static_cast<int>(k) + 1) = d[k].e;
+        store->Y(static_cast<int>(k) + 1, 1) = d[k].i;
+    }
+    store->NP = store->LastPoint = static_cast<int>(d.size());
+    store->FirstPoint = 1;
+    store->CurrentCurve = store->CurveCount = store->StoredCurveCount = 1;
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() /
+        ("quelm-sign-" + std::to_string(std::random_device{}()) + ".csv");
+    testing::ScriptedFileDialog dialog;
+    dialog.answers = {path.string()};
+    testing::RecordingMessageBox messages;
+    ExportCurve(*store, dialog, messages, sign);
+    EXPECT_TRUE(messages.texts.empty()) << messages.texts.front();
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(path);
+    return bytes;
+}
+std::string QuelmCsv(const std::vector<Point>& d, double s) {
+    return QuelmExport(d, s < 0 ? SignConvention::kIupac : SignConvention::kReductionPositive);
 }
 
 // The instrument software's own files, written from their descriptions.
@@ -122,6 +156,7 @@ TEST(CurrentSign, EveryLayoutInBothConventionsImportsRightWithTheDefaults) {
         {"EC-Lab .mpr", Mpr},
         {"PalmSens .pssession", PsSession},
         {"delimited text", Plain},
+        {"two numbers a line", TwoNumbers},
         {"Quelm's export", QuelmCsv},
     };
     for (const auto& layout : layouts)
@@ -140,6 +175,7 @@ TEST(CurrentSign, EveryLayoutInBothConventionsImportsRightWithTheDefaults) {
             // A file that records its convention, or whose format's matches the curve, is not
             // doubtful; a format's default the curve contradicts is, and says so.
             const bool formatRule = layout.layout != std::string("delimited text") &&
+                                    layout.layout != std::string("two numbers a line") &&
                                     layout.layout != std::string("Quelm's export") &&
                                     layout.layout != std::string("Gamry with its CONVENTION");
             const bool formatAnodic = layout.layout != std::string("CH Instruments");
@@ -150,6 +186,35 @@ TEST(CurrentSign, EveryLayoutInBothConventionsImportsRightWithTheDefaults) {
                     << t.signNote;
             }
         }
+    // The program's export in IUPAC's sign says so in its first line, and the strict reader of
+    // curve files (File > Import) reads either back as the curve that was exported; the own
+    // sign keeps the two numbers a line other programs read.
+    for (SignConvention sign : {SignConvention::kReductionPositive, SignConvention::kIupac}) {
+        SCOPED_TRACE(SignConventionText(sign));
+        const std::string bytes = QuelmExport(cycle, sign);
+        EXPECT_EQ(bytes.rfind("Current sign: ", 0) == 0, sign == SignConvention::kIupac);
+        if (sign == SignConvention::kIupac) {
+            EXPECT_EQ(bytes.substr(0, bytes.find("\r\n", bytes.find("\r\n") + 2) + 2),
+                      "Current sign: oxidation (anodic) current positive (IUPAC)\r\nE /V,I /A\r\n");
+        }
+        EXPECT_EQ(ParseDataFile(bytes).signSource,
+                  sign == SignConvention::kIupac ? SignSource::kRecorded : SignSource::kNone);
+        const std::filesystem::path path =
+            std::filesystem::temp_directory_path() /
+            ("quelm-sign-back-" + std::to_string(std::random_device{}()) + ".csv");
+        std::ofstream(path, std::ios::binary) << bytes;
+        testing::ScriptedFileDialog dialog;
+        dialog.answers = {path.string()};
+        testing::RecordingMessageBox messages;
+        ResultText result;
+        auto store = std::make_unique<CurveStore>();
+        ASSERT_TRUE(ImportCurve(*store, {dialog, messages, result, false, false, {}}))
+            << messages.texts.front();
+        std::filesystem::remove(path);
+        ASSERT_EQ(store->NP, static_cast<int>(cycle.size()));
+        for (std::size_t k = 0; k < cycle.size(); ++k)
+            EXPECT_EQ(store->Y(static_cast<int>(k) + 1, store->StoredCurveCount), cycle[k].i) << k;
+    }
 }
 
 TEST(CurrentSign, TheRecordedConventionHoldsAndACurveThatCannotTellIsSaidSo) {

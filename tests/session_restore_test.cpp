@@ -396,6 +396,40 @@ TEST(SessionOpen, AFileWithoutTheEarlierFormsTickReproducesItsEarlierCurve) {
     EXPECT_FALSE(fresh.CurveBits() == earlier.CurveBits());
 }
 
+// The plot's sign convention is kept; sessions saved before the plot's log axes, legend,
+// measured layout, current unit and sign convention were offered load as that plot was drawn
+// (the earlier layout, linear axes, Quelm's own sign) instead of being refused.
+TEST(SessionOpen, ThePlotsSignConventionIsKeptAndEarlierFilesDrawAsTheyDid) {
+    Program iupac;
+    iupac.state.formOption.ComboSign.SetListIndex(1);
+    iupac.state.formOption.CheckXdir.SetValue(true);  // the user's own choice after it
+    std::string text = SessionText(iupac.state);
+    Program restored;
+    SessionParse parsed = ParseSession(text);
+    ASSERT_TRUE(parsed.document) << DescribeFault(parsed.fault);
+    ASSERT_FALSE(RestoreSession(restored.state, *parsed.document));
+    EXPECT_EQ(restored.state.formOption.Sign(), SignConvention::kIupac);
+    EXPECT_TRUE(restored.state.formOption.CheckXdir.Value());
+    EXPECT_EQ(SessionText(restored.state), text);
+
+    for (const char* key : {"CheckXlog =", "CheckYlog =", "CheckLegend =", "CheckLayout =",
+                            "ComboUnit =", "ComboSign ="}) {
+        ReplaceLine(text, key, nullptr);
+        ASSERT_EQ(text.find(key), std::string::npos);
+    }
+    Program earlier;
+    earlier.state.formOption.CheckXlog.SetValue(true);  // the file decides, not what was there
+    parsed = ParseSession(text);
+    ASSERT_TRUE(parsed.document) << DescribeFault(parsed.fault);
+    ASSERT_FALSE(RestoreSession(earlier.state, *parsed.document));
+    const FormOption& o = earlier.state.formOption;
+    EXPECT_EQ(o.Sign(), SignConvention::kReductionPositive);
+    EXPECT_TRUE(o.CheckLayout.Value());
+    EXPECT_FALSE(o.CheckXlog.Value() || o.CheckYlog.Value());
+    EXPECT_EQ(o.ComboUnit.Text(), "auto");
+    EXPECT_TRUE(o.CheckXdir.Value());
+}
+
 class SessionCommands : public ::testing::Test {
   protected:
     void SetUp() override {

@@ -80,6 +80,18 @@ class Data:
     @property
     def header_scan_rate(self) -> float: ...
     @property
+    def area(self) -> float | None:
+        """The electrode's area in cm2 where the header records it."""
+    @property
+    def reference(self) -> str | None:
+        """The reference electrode where the header names it ("Ag/AgCl")."""
+    @property
+    def technique(self) -> str | None:
+        """The technique as the file names it ("Cyclic Voltammetry")."""
+    @property
+    def header(self) -> list[str]:
+        """Each item the header gave, in words ("electrode area 0.071 cm2")."""
+    @property
     def columns(self) -> list[tuple[str, str, str]]: ...
     @property
     def potential_column(self) -> int: ...

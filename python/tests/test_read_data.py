@@ -38,6 +38,22 @@ def test_an_anodic_positive_table_in_mv_and_microamperes_comes_back_as_the_curve
     assert np.allclose(curve.I, cv.I, rtol=1e-12, atol=1e-20)
 
 
+def test_what_the_header_records_is_given_and_nothing_where_it_records_nothing(cv, tmp_path):
+    rows = "".join(f"{t!r}\t{e!r}\t{-i * 1e3!r}\n" for e, i, t in zip(cv.E, cv.I, cv.t))
+    path = tmp_path / "cv.mpt"
+    path.write_text("EC-Lab ASCII FILE\nNb header lines : 7\n\nCyclic Voltammetry\n"
+                    "Electrode surface area : 7.1 mm\u00b2\nReference electrode : Ag/AgCl (3 M KCl)\n"
+                    "time/s\tEwe/V\t<I>/mA\n" + rows, encoding="utf-8")
+    data = quelm.read_data(path)
+    assert data.area == pytest.approx(0.071, rel=1e-12)
+    assert (data.reference, data.technique) == ("Ag/AgCl", "Cyclic Voltammetry")
+    assert "electrode area 0.071 cm2" in data.header
+    plain = tmp_path / "plain.csv"
+    plain.write_text("".join(f"{e!r},{i!r}\n" for e, i in zip(cv.E, cv.I)))
+    data = quelm.read_data(plain)
+    assert (data.area, data.reference, data.technique, data.header) == (None, None, None, [])
+
+
 def test_every_cycle_of_a_file_is_a_curve(cv, tmp_path):
     path = tmp_path / "two.csv"
     rows = "".join(f"{e!r},{i!r}\n" for e, i in zip(cv.E, cv.I))

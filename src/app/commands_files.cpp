@@ -34,7 +34,10 @@ void RegisterFileCommands(ProgramState& state) {
                    *s->platform.files, *s->platform.messages);
     });
     s->RegisterCommand("mnuExport", [s] {
-        ExportCurve(*s->store, *s->platform.files, *s->platform.messages);
+        // The currents in the sign the plot shows them in (a resistance has no convention).
+        const bool iupac = s->formOption.Settings().YSign() < 0.0;
+        ExportCurve(*s->store, *s->platform.files, *s->platform.messages,
+                    iupac ? SignConvention::kIupac : SignConvention::kReductionPositive);
     });
     s->RegisterCommand("mnuExportPlot", [s] {
         const std::string path = s->platform.files->SaveFileName(kPlotFilter);

@@ -58,6 +58,24 @@ std::vector<std::string> ApplyHeaderSettings(ProgramState& s, const HeaderSettin
             set.push_back("E pulse");
         }
     }
+    // A pulse technique the header names without its pulses keeps the dialog's values, said.
+    if (h.techniqueId) {
+        std::vector<std::pair<bool, const char*>> missing;
+        if (technique == TechniqueId::kSquareWave)
+            missing = {{std::isfinite(h.frequency), "f"}, {std::isfinite(h.amplitude), "E pulse"}};
+        else if (technique == TechniqueId::kDifferentialPulse)
+            missing = {{std::isfinite(h.pulseHeight), "E pulse"},
+                       {std::isfinite(h.pulseWidth), "t pulse"}};
+        else if (technique == TechniqueId::kNormalPulse)
+            missing = {{std::isfinite(h.pulseWidth), "t pulse"}};
+        std::string fields;
+        for (const auto& [known, field] : missing)
+            if (!known) fields += (fields.empty() ? "" : " and ") + std::string(field);
+        if (!fields.empty())
+            notes.push_back("The header records no value Quelm reads for " + fields + ": " +
+                            (fields.find(" and ") != std::string::npos ? "they keep" : "it keeps") +
+                            " the Instrument dialog's value.");
+    }
     // A sweep's sampling comes with the programme (the waveform the import sets); a pulse
     // technique's window has no field.
     if (std::isfinite(h.averagingWindow) && technique != TechniqueId::kSweep)

@@ -46,6 +46,16 @@ FormControls ControlsOf(FormOption& form) {
     table.AddCheck("CheckLegend", kNoIndex, form.CheckLegend);
     table.AddCheck("CheckLayout", kNoIndex, form.CheckLayout);
     table.AddCombo("ComboUnit", kNoIndex, form.ComboUnit);
+    table.AddCombo("ComboSign", kNoIndex, form.ComboSign);
+    // Sessions written before the log axes, the legend, the measured layout, the current's
+    // unit and the sign convention were offered: the plot as it was then drawn (the earlier
+    // layout, linear axes, Quelm's own sign).
+    table.SetWhenAbsent("CheckXlog", "0");
+    table.SetWhenAbsent("CheckYlog", "0");
+    table.SetWhenAbsent("CheckLegend", "1");
+    table.SetWhenAbsent("CheckLayout", "1");
+    table.SetWhenAbsent("ComboUnit", form.ComboUnit.Items().front());
+    table.SetWhenAbsent("ComboSign", form.ComboSign.Items().front());
     // A session keeps each curve's group; the buttons, one control array per style, follow.
     for (int c = 0; c < FormOption::kStyledCurves; ++c)
         table.AddOptionGroup("Linestyle", c, form.LinestyleGroup(c));

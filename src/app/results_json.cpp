@@ -7,6 +7,7 @@
 
 #include "analysis/peaks.h"
 #include "app/program_state.h"
+#include "display/plot_settings.h"
 #include "fit/fit_commands.h"
 #include "fit/fit_statistics.h"
 #include "fit/fit_vector.h"
@@ -234,7 +235,7 @@ std::string ResultsJson(const ProgramState& state) {
     // The sign the currents of the file are counted in: the program's own, whatever the
     // display shows; a reader of the file should not have to guess.
     o.Add("program", Quoted("Quelm"))
-        .Add("currentSign", Quoted("reduction (cathodic) current positive"))
+        .Add("currentSign", Quoted(SignConventionText(SignConvention::kReductionPositive)))
         .Add("parameters", Parameters(state.params, state.tables))
         .Add("peaks", Peaks(state.lastPeaks.get()))
         .Add("fit", Fit(state.lastFit.get()));

@@ -12,9 +12,10 @@ namespace quelm {
 
 FormOption::FormOption() : FormModel("Option") {
     for (Control* c : std::initializer_list<Control*>{
-             &CheckGrid, &overlap,   &CheckXdir, &Xauto,       &Yauto,       &XminText,  &XmaxText,
-             &YminText,  &YmaxText,  &Label2,    &Label3,      &Label4,      &Label5,    &axis,
-             &ComboY,    &CheckXlog, &CheckYlog, &CheckLegend, &CheckLayout, &ComboUnit, &cmdOK})
+             &CheckGrid,   &overlap,   &CheckXdir, &Xauto,     &Yauto,     &XminText,
+             &XmaxText,    &YminText,  &YmaxText,  &Label2,    &Label3,    &Label4,
+             &Label5,      &axis,      &ComboY,    &CheckXlog, &CheckYlog, &CheckLegend,
+             &CheckLayout, &ComboUnit, &ComboSign, &cmdOK})
         c->Attach(this);
     for (auto* array : {&Frame1, &Linestyle}) array->Attach(this);
     for (auto* array : {&linestyle1, &linestyle2, &linestyle3}) array->Attach(this);
@@ -54,6 +55,12 @@ FormOption::FormOption() : FormModel("Option") {
     ComboUnit.SetItems({"auto", "A", "mA", "µA", "nA", "current density"});
     ComboUnit.SetToolTip("unit of the current axis");
     ComboUnit.SetListIndex(0);
+    ComboSign.SetItems({"Quelm: reduction current +", "IUPAC: anodic current +"});
+    ComboSign.SetToolTip(
+        "sign of the plotted and exported currents: Quelm's own (reduction positive, E falling to "
+        "the right) or IUPAC's (oxidation positive, E rising to the right)");
+    ComboSign.SetListIndex(0);
+    ComboSign.OnChange([this] { ComboSign_Change(); });
     for (int c = 0; c < kStyledCurves; ++c) {
         Frame1(c).SetCaption("Curve " + std::to_string(c + 1));
         Linestyle(c).SetCaption("Line style");
@@ -81,6 +88,14 @@ void FormOption::Xauto_Click() {
     const bool shown = !Xauto.Value();
     for (Control* c : std::initializer_list<Control*>{&Label2, &XminText, &Label3, &XmaxText})
         c->SetVisible(shown);
+}
+
+void FormOption::ComboSign_Change() {
+    CheckXdir.SetValue(Sign() == SignConvention::kReductionPositive);
+}
+
+SignConvention FormOption::Sign() const {
+    return ComboSign.ListIndex() == 1 ? SignConvention::kIupac : SignConvention::kReductionPositive;
 }
 
 void FormOption::Yauto_Click() {
@@ -145,6 +160,7 @@ PlotSettings FormOption::Settings() const {
     settings.YUnit = unit >= 0 && unit <= 5 ? static_cast<CurrentUnit>(unit) : CurrentUnit::kAuto;
     settings.Area = Area;
     settings.PotentialReference = PotentialReference;
+    settings.Sign = Sign();
     return settings;
 }
 

@@ -40,6 +40,9 @@ class FormOption : public FormModel {
     // The plot's layout: log axes, the current's unit, the legend, and the earlier layout.
     CheckBox CheckXlog, CheckYlog, CheckLegend, CheckLayout;
     ComboBox ComboUnit;
+    // The sign convention the currents are drawn and exported in (SignConvention's numbers);
+    // choosing one sets the X direction to the convention's, which the user may still change.
+    ComboBox ComboSign;
     ControlArray<Frame, 0, kStyledCurves - 1> Frame1;     // "Curve 1" .. "Curve 5"
     ControlArray<Frame, 0, kStyledCurves - 1> Linestyle;  // "Line style" inside each
     ControlArray<OptionButton, 0, kStyledCurves - 1> linestyle1, linestyle2, linestyle3;
@@ -67,6 +70,9 @@ class FormOption : public FormModel {
     void Form_Load();
     void Xauto_Click();
     void Yauto_Click();
+    void ComboSign_Change();
+    // The convention chosen in ComboSign.
+    SignConvention Sign() const;
     void cmdOK_Click();
     // Applies the controls to the display settings. When a limit field of a hand-scaled axis
     // is not a number as a whole, nothing is applied and the result is the message naming the

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <vector>
 
 #include "display/fit_residual.h"
 #include "display/plot_layout.h"
@@ -38,12 +39,13 @@ struct Axes {
     double xRange = 0.0;
     double yRange = 0.0;
     bool reversed = false;  // x grows to the left
+    double sign = 1.0;  // PlotSettings::YSign: stored values as the chosen convention shows them
     double titleDrop = 0.0;  // how far below Ymin the x title stands
 };
 
 // Automatic limits: x over the points shown, y over every curve and never above 0 nor
 // below 0 at its ends (the range always reaches the zero line).
-void AutoRanges(const CurveStore& store, bool xAuto, bool yAuto, PlotLimits& lim) {
+void AutoRanges(const CurveStore& store, bool xAuto, bool yAuto, double sign, PlotLimits& lim) {
     if (xAuto) {
         // The shared axis, and the own potentials of every curve shown that keeps them.
         const int first = store.FirstPoint;
@@ -68,8 +70,9 @@ void AutoRanges(const CurveStore& store, bool xAuto, bool yAuto, PlotLimits& lim
         for (int c = 1; c <= store.CurveCount; ++c) {
             if (store.Info(c).Hidden) continue;  // the axis fits the curves shown
             for (int i = CurveFirst(store, c); i <= CurveLast(store, c); ++i) {
-                if (store.Y(i, c) > lim.Ymax) lim.Ymax = store.Y(i, c);
-                if (store.Y(i, c) < lim.Ymin) lim.Ymin = store.Y(i, c);
+                const double y = sign * store.Y(i, c);
+                if (y > lim.Ymax) lim.Ymax = y;
+                if (y < lim.Ymin) lim.Ymin = y;
             }
         }
     }
@@ -105,7 +108,10 @@ void DrawFrame(const Axes& a, const std::string& quantity, const std::string& re
     const std::string title = YTitle(quantity);
     if (!title.empty()) {
         surface.MoveTo(left, top);
-        surface.Print({PrintItem::Text(title), PrintItem::Text(FormatNumber(a.decade, "0E-0"))});
+        std::vector<PrintItem> items{PrintItem::Text(title),
+                                     PrintItem::Text(FormatNumber(a.decade, "0E-0"))};
+        if (a.sign < 0.0) items.push_back(PrintItem::Text(kAnodicPositiveNote));
+        surface.Print(items);
     }
     if (lim.Ymin < 0.0 && lim.Ymax > 0.0) {
         surface.SetLineStyle(LineDash::kDashed);
@@ -128,25 +134,26 @@ void DrawCurves(const CurveStore& store, const PlotSettings& settings, const Axe
         const int first = CurveFirst(store, c);
         const int last = CurveLast(store, c);
         auto x = [&](int i) { return CurveX(store, c, i); };
+        auto y = [&](int i) { return a.sign * store.Y(i, c); };
         surface.SetInk(Ink::kCurve, c);
         switch (settings.LineStyle(c)) {
             case CurveStyle::kDots:
-                for (int i = first; i <= last; ++i) surface.Pixel(x(i), store.Y(i, c));
+                for (int i = first; i <= last; ++i) surface.Pixel(x(i), y(i));
                 break;
             case CurveStyle::kSquares: {
                 const double dx = 0.01 * a.xRange;
                 const double dy = 0.01 * a.yRange;
                 for (int i = first; i <= last; ++i) {
                     const double x1 = x(i) - 0.005 * a.xRange;
-                    const double y1 = store.Y(i, c) - 0.005 * a.yRange;
+                    const double y1 = y(i) - 0.005 * a.yRange;
                     surface.Rectangle(x1, y1, x1 + dx, y1 + dy);
                 }
                 break;
             }
             case CurveStyle::kLine:
-                if (first <= last) surface.Pixel(x(first), store.Y(first, c));
+                if (first <= last) surface.Pixel(x(first), y(first));
                 for (int i = first + 1; i <= last; ++i)
-                    surface.Line(x(i - 1), store.Y(i - 1, c), x(i), store.Y(i, c));
+                    surface.Line(x(i - 1), y(i - 1), x(i), y(i));
                 break;
             case CurveStyle::kNone:
                 break;
@@ -309,7 +316,9 @@ void DrawResidual(const ResidualPlot& residual, const Axes& a, double stripTop,
     surface.SetLineStyle(LineDash::kSolid);
     surface.MoveTo(xl, stripTop);
     surface.Text("measured - fitted, full scale " + FormatNumber(scale, "0.##e-0"));
-    const auto y = [&](double r) { return scale > 0.0 ? middle + Div(r, scale) * half : middle; };
+    const auto y = [&](double r) {
+        return scale > 0.0 ? middle + a.sign * Div(r, scale) * half : middle;
+    };
     surface.Clip(xl, stripBottom, xr, stripTop);
     for (const ResidualSeries& series : residual.series) {
         surface.SetInk(Ink::kCurve, series.curve);
@@ -342,11 +351,12 @@ PlotFrame PlotCurves(const CurveStore& store, const PlotSettings& settings,
     lim = settings.Limits;
     const bool yAuto = settings.YAuto;
     try {
-        AutoRanges(store, settings.XAuto, yAuto, lim);
+        AutoRanges(store, settings.XAuto, yAuto, settings.YSign(), lim);
         Axes a;
         a.decade = Decade(lim, yAuto);
         a.lim = lim;
         a.reversed = settings.XReversed;
+        a.sign = settings.YSign();
         frame.Decade = a.decade;
         a.yRange = frame.YRange = Checked(lim.Ymax - lim.Ymin);
         a.xRange = frame.XRange = Checked(lim.Xmax - lim.Xmin);

@@ -67,6 +67,9 @@ PlotFrame PlotCurves(const CurveStore& store, const PlotSettings& settings,
                      DrawingSurface& surface, MessageBox& messages,
                      const DataRange* zoom = nullptr);
 
+// What a current axis' title adds when the current is drawn in IUPAC's sign.
+inline constexpr const char* kAnodicPositiveNote = " (anodic +)";
+
 // The y-axis title for a y quantity of the Option dialog; empty for any other text.
 std::string YTitle(const std::string& quantity);
 

@@ -310,6 +310,8 @@ struct Curves {
     const CurveStore& store;
     const PlotSettings& settings;
     AxisMap xm, ym;
+    double sign =
+        1.0;  // PlotSettings::YSign: the stored values as the chosen convention shows them
     bool Drawn(int c) const {
         return !store.Info(c).Hidden && settings.LineStyle(c) != CurveStyle::kNone;
     }
@@ -317,7 +319,7 @@ struct Curves {
     void Points(int c, Body body) const {
         for (int i = CurveFirst(store, c); i <= CurveLast(store, c); ++i) {
             double x = 0, y = 0;
-            const bool ok = xm.To(CurveX(store, c, i), x) && ym.To(store.Y(i, c), y);
+            const bool ok = xm.To(CurveX(store, c, i), x) && ym.To(sign * store.Y(i, c), y);
             body(ok, x, y);
         }
     }
@@ -402,14 +404,16 @@ PlotFrame DrawMeasuredPlot(const CurveStore& store, const PlotSettings& settings
     lim = settings.Limits;
     try {
         // The data's ranges: x over the points shown and every shown curve's own potentials,
-        // y over the curves shown (reaching the zero line on a linear axis).
+        // y over the curves shown (reaching the zero line on a linear axis). Everything from
+        // here on, the limits and a zoom among them, is in the sign the settings show.
+        const double sign = settings.YSign();
         Range xs, ys, ymag;
         for (int i = store.FirstPoint; i <= store.LastPoint && i >= 1; ++i) xs.Add(store.X(i));
         for (int c = 1; c <= store.CurveCount; ++c) {
             if (store.Info(c).Hidden) continue;
             for (double x : store.Info(c).OwnX) xs.Add(x);
             for (int i = CurveFirst(store, c); i <= CurveLast(store, c); ++i) {
-                const double y = store.Y(i, c);
+                const double y = sign * store.Y(i, c);
                 ys.Add(y);
                 if (y != 0.0) ymag.Add(std::fabs(y));
             }
@@ -479,11 +483,13 @@ PlotFrame DrawMeasuredPlot(const CurveStore& store, const PlotSettings& settings
         if (zoom) Checked(zoom->xmax - zoom->xmin), Checked(zoom->ymax - zoom->ymin);
 
         const ResidualPlot residual = FitResidualPlot(store);
-        const Curves cv{store, settings, xm, ym};
+        const Curves cv{store, settings, xm, ym, sign};
         const std::string xTitle =
             std::string(xm.log ? "E /V (log)" : "E /V") +
             (settings.PotentialReference.empty() ? "" : " vs " + settings.PotentialReference);
-        const std::string yTitle = unit.Title(ym.log);
+        // A current in IUPAC's sign says so (a magnitude has none).
+        const std::string yTitle =
+            unit.Title(ym.log) + (sign < 0.0 && !ym.log ? std::string(kAnodicPositiveNote) : "");
         const AcrossRoom across(surface);
         const UpRoom up(surface);
 
@@ -676,7 +682,7 @@ PlotFrame DrawMeasuredPlot(const CurveStore& store, const PlotSettings& settings
                         open = false;
                         continue;
                     }
-                    const double y = l.Uy(scale > 0.0 ? mid - p.r / scale * half : mid);
+                    const double y = l.Uy(scale > 0.0 ? mid - sign * p.r / scale * half : mid);
                     if (open)
                         surface.Line(ox, oy, x, y);
                     else

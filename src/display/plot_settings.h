@@ -17,6 +17,19 @@ enum class CurveStyle { kNone = 0, kDots = 1, kSquares = 2, kLine = 3 };
 // mA, µA and nA, or the current density over the electrode's area (PlotSettings::Area).
 enum class CurrentUnit { kAuto = 0, kA = 1, kMilli = 2, kMicro = 3, kNano = 4, kDensity = 5 };
 
+// The sign convention currents are shown and exported in. Quelm computes and keeps reduction
+// (cathodic) current positive, drawn classically with the potential decreasing to the right;
+// IUPAC counts oxidation (anodic) current positive with the potential increasing to the right
+// (IUPAC, "Electrochemical nomenclature", Pure Appl. Chem. 37 (1974) 499; Compendium of
+// Chemical Terminology, "anodic current"). The numbers of the Option dialog's list.
+enum class SignConvention { kReductionPositive = 0, kIupac = 1 };
+
+// The convention in words, as exports, reports and results files state it.
+inline const char* SignConventionText(SignConvention sign) {
+    return sign == SignConvention::kIupac ? "oxidation (anodic) current positive (IUPAC)"
+                                          : "reduction (cathodic) current positive";
+}
+
 struct PlotSettings {
     bool Grid = false;
     bool XAuto = true;      // the x range from the curves; else Limits.Xmin..Xmax
@@ -37,6 +50,13 @@ struct PlotSettings {
     // The reference electrode the potentials are measured against, where an imported file
     // records it; the x title then reads "E /V vs Ag/AgCl".
     std::string PotentialReference;
+    // The sign the currents are drawn with; the curves keep Quelm's own.
+    SignConvention Sign = SignConvention::kReductionPositive;
+    // The factor a stored y value is drawn with: -1 for a current shown in IUPAC's sign, else 1
+    // (the other quantities have no sign convention).
+    double YSign() const {
+        return Sign == SignConvention::kIupac && YQuantity == "current I" ? -1.0 : 1.0;
+    }
 };
 
 }  // namespace quelm

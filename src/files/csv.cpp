@@ -38,11 +38,11 @@ std::string Trim(const std::string& text) {
 // blanks around a field ignored, blank lines skipped. Returns the failure's description, or
 // nothing when every field was a number and the count stayed within the store.
 std::optional<std::string> ReadFields(std::istream& in, std::vector<double>& values,
-                                      std::vector<long>& valueLines) {
+                                      std::vector<long>& valueLines, long firstLine) {
     std::string field;
     bool lineHasComma = false;
     bool fieldTooLong = false;
-    long line = 1;
+    long line = firstLine;
     std::optional<std::string> failure;
 
     auto finishField = [&]() -> bool {
@@ -150,6 +150,10 @@ std::optional<std::string> ImplausiblePoint(const std::vector<double>& values,
 
 }  // namespace
 
+std::string CurveSignLine(SignConvention sign) {
+    return std::string(kCurveSignKey) + SignConventionText(sign);
+}
+
 std::string FileNameOf(const std::string& path) {
     const std::size_t slash = path.find_last_of("/\\");
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -172,18 +176,44 @@ bool ImportCurve(CurveStore& store, const ImportContext& context) {
     if (path.empty()) return fail("no file chosen");
     std::istringstream in;
     std::string digest;
+    bool stating = false;  // a file exported in another sign convention states it first
     try {
-        in.str(ReadFileBounded(path, CurveFileLimits()));
-        digest = Sha256Hex(in.str());
+        std::string bytes = ReadFileBounded(path, CurveFileLimits());
+        digest = Sha256Hex(bytes);
+        stating = bytes.rfind(kCurveSignKey, 0) == 0;
+        in.str(std::move(bytes));
     } catch (const RunError& e) {
         return fail(e.Description());
+    }
+    double sign = 1.0;
+    long firstLine = 1;
+    if (stating) {
+        std::string stated, columns;
+        std::getline(in, stated);
+        std::getline(in, columns);
+        auto chomp = [](std::string& l) {
+            if (!l.empty() && l.back() == '\r') l.pop_back();
+        };
+        chomp(stated);
+        chomp(columns);
+        if (stated == CurveSignLine(SignConvention::kIupac))
+            sign = -1.0;
+        else if (stated != CurveSignLine(SignConvention::kReductionPositive))
+            return fail("line 1: \"" + stated.substr(0, 80) +
+                        "\" is no sign convention Quelm knows");
+        if (columns != kCurveColumnsLine)
+            return fail("line 2 holds \"" + columns.substr(0, 80) + "\" where the column line \"" +
+                        kCurveColumnsLine + "\" belongs");
+        firstLine = 3;
     }
 
     // Everything is read and checked before the store changes, so a bad file leaves the
     // potential axis and the curves on display as they were.
     std::vector<double> values;
     std::vector<long> valueLines;
-    if (auto failure = ReadFields(in, values, valueLines)) return fail(*failure);
+    if (auto failure = ReadFields(in, values, valueLines, firstLine)) return fail(*failure);
+    if (sign < 0.0)
+        for (std::size_t k = 1; k < values.size(); k += 2) values[k] = 0.0 - values[k];
     if (values.size() % 2 != 0)
         return fail("Input past end of file: the last point has no second number");
     if (auto failure = ImplausiblePoint(values, valueLines)) return fail(*failure);
@@ -228,16 +258,19 @@ bool ImportCurve(CurveStore& store, const ImportContext& context) {
     return true;
 }
 
-void ExportCurve(const CurveStore& store, FileDialog& fileDialog, MessageBox& messages) {
+void ExportCurve(const CurveStore& store, FileDialog& fileDialog, MessageBox& messages,
+                 SignConvention sign) {
     std::string path = fileDialog.SaveFileName(kCsvFilter);
     if (path.empty()) return;
     std::string content;
+    const bool iupac = sign == SignConvention::kIupac;
+    if (iupac) content = CurveSignLine(sign) + "\r\n" + kCurveColumnsLine + "\r\n";
     try {
         const int c = store.CurrentCurve;
         std::vector<double> values;
         std::vector<long> lines;
         for (int i = CurveFirst(store, c); i <= CurveLast(store, c); ++i) {
-            const double x = CurveX(store, c, i), y = store.Y(i, c);
+            const double x = CurveX(store, c, i), y = iupac ? 0.0 - store.Y(i, c) : store.Y(i, c);
             // "Inf" or "NaN" in the file would make a file the import refuses.
             if (!std::isfinite(x) || !std::isfinite(y))
                 throw RunError("point " + std::to_string(i) + " is not a finite number (" +

@@ -10,6 +10,7 @@
 #include <optional>
 #include <utility>
 
+#include "files/csv.h"
 #include "files/native_files.h"
 #include "model/number_text.h"
 #include "model/run_error.h"
@@ -866,10 +867,24 @@ DataTable ReadGamry(const std::vector<Line>& lines) {
         }
         if (f.size() >= 3 && f[0] == "AREA")
             Record(t.settings, t.settings.area, HeaderNumber(f[2], true), "electrode area", "cm2");
-        if (f.size() >= 2 && f[0] == "TAG" && f[1] == "CV" && t.settings.technique.empty()) {
-            t.settings.technique = "Cyclic Voltammetry (CV)";
-            t.settings.techniqueId = TechniqueId::kSweep;
-            t.settings.read.push_back("technique: " + t.settings.technique);
+        // "TAG <experiment>": the experiment that wrote the file (Gamry's data file overview);
+        // CV for cyclic voltammetry, SQUARE_WAVE for square-wave voltammetry. Another
+        // experiment is named and the curve imported as a sweep; its settings are not read,
+        // since no published description gives their tags.
+        if (f.size() >= 2 && f[0] == "TAG" && t.settings.technique.empty()) {
+            if (f[1] == "CV" || f[1] == "SQUARE_WAVE") {
+                const bool sw = f[1] == "SQUARE_WAVE";
+                t.settings.technique =
+                    sw ? "Square Wave Voltammetry (SQUARE_WAVE)" : "Cyclic Voltammetry (CV)";
+                t.settings.techniqueId = sw ? TechniqueId::kSquareWave : TechniqueId::kSweep;
+                t.settings.read.push_back("technique: " + t.settings.technique);
+            } else if (!f[1].empty()) {
+                std::string name;
+                for (char c : f[1].substr(0, 40)) name += (c >= 0x20 && c < 0x7F) ? c : '?';
+                t.notes.push_back("The header's TAG names the experiment \"" + name +
+                                  "\", which Quelm does not read the settings of; the curve is "
+                                  "imported as a sweep.");
+            }
         }
         // "CONVENTION <type> <value>": the current convention the software wrote with; 1 (its
         // default) is anodic current positive, 0 cathodic.
@@ -1269,7 +1284,15 @@ DataTable ParseDataFile(std::string_view bytes) {
     if (nova) return Finish(ReadNova(lines));
     if (psUnits && (psDate || lines[*psUnits].text.find("\xC2\xB5") != std::string::npos))
         return Finish(ReadPsTrace(lines, *psUnits));
-    return Finish(ReadDelimited(lines, "delimited text"));
+    DataTable t = ReadDelimited(lines, "delimited text");
+    // Quelm's own export in a convention other than its own states it in its first line.
+    for (SignConvention sign : {SignConvention::kIupac, SignConvention::kReductionPositive})
+        if (Trim(firstLine) == CurveSignLine(sign)) {
+            t.anodicPositive = sign == SignConvention::kIupac;
+            t.signSource = SignSource::kRecorded;
+            t.signBasis = "the file's first line";
+        }
+    return Finish(std::move(t));
 }
 
 }  // namespace quelm

@@ -788,6 +788,31 @@ void PsSettings(const std::string& method, DataTable& t) {
         // A staircase of E_STEP at SCANRATE: one step every E_STEP / SCANRATE.
         s.stepTime = s.stepPotential / t.headerScanRate;
     }
+    // The method's "#Corrosion analysis" AREA (cm2; 0 when the user set none) and its
+    // "#Reference electrode" REF_ELECTRODE_NAME (empty when none), as PalmSens' method files
+    // write them (PalmSens SDK, the .psmethod examples).
+    put(s.area, MethodNumber(m, {"AREA"}), "electrode area", "cm2");
+    if (auto ref = m.find("REF_ELECTRODE_NAME"); ref != m.end()) {
+        // Text values are written percent-encoded ("Ag%2FAgCl", as the NOTES line shows).
+        std::string name;
+        const std::string& v = ref->second;
+        for (std::size_t k = 0; k < v.size() && name.size() < 40; ++k) {
+            char c = v[k];
+            unsigned code = 0;
+            if (c == '%' && k + 2 < v.size() &&
+                std::from_chars(v.data() + k + 1, v.data() + k + 3, code, 16).ptr ==
+                    v.data() + k + 3) {
+                c = static_cast<char>(code);
+                k += 2;
+            }
+            name += (c >= 0x20 && c < 0x7F) ? c : '?';
+        }
+        name = TrimText(name);
+        if (!name.empty()) {
+            s.reference = name;
+            s.read.push_back("reference electrode " + name);
+        }
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "display/plot_settings.h"
 #include "files/safe_file.h"
 #include "model/constants.h"
 #include "model/engine_name.h"
@@ -61,6 +62,10 @@ std::vector<std::string> ReportLines(const ReportSource& source) {
     // After the species, so the lines of every earlier report keep their places.
     lines.emplace_back("Simulation :");
     lines.push_back(known ? EngineName(p) : std::string());
+    // The sign the program's currents (and the fit's curves) are counted in, whatever the plot
+    // shows.
+    lines.emplace_back("Current sign :");
+    lines.emplace_back(SignConventionText(SignConvention::kReductionPositive));
     if (source.fit && source.fit->uncertainties) {
         const ReportFit& fit = *source.fit;
         lines.emplace_back("Fit termination :");

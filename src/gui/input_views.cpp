@@ -490,6 +490,7 @@ FormOptionView::FormOptionView(FormOption& model, QWidget* parent)
     auto* axisLayout = new QVBoxLayout(axis);
     axisLayout->addWidget(AddList(model.ComboY, "ComboY"));
     axisLayout->addWidget(AddList(model.ComboUnit, "ComboUnit"));
+    axisLayout->addWidget(AddList(model.ComboSign, "ComboSign"));
     axisLayout->addStretch();
     upper->addWidget(axis);
 
