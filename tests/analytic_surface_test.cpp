@@ -7,14 +7,18 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "analytic/simulate_curve.h"
 #include "analytic/surface_confined.h"
 #include "analytic_setup.h"
+#include "dialogs/mechanism_compiler.h"
 #include "digital/digital_scheme.h"
 #include "model/constants.h"
 #include "model/run_error.h"
+#include "recording_messages.h"
 #include "references.h"
 
 namespace quelm {
@@ -339,6 +343,105 @@ TEST(AnalyticSurface, SquareWaveNetPeakHasTheQuasiReversibleMaximum) {
     EXPECT_LT(bestLog, 1.0);
     RecordProperty("kappa_max", std::to_string(std::pow(10.0, bestLog)));
     RecordProperty("psi_max", std::to_string(best));
+}
+
+// The analytic driver with the built-in surface couple (mechanism 9): the curve in amperes at
+// every electrode alike (only the area enters), the amounts of A(ads) and B(ads) as the
+// surface concentrations, and every technique simulated.
+MechanismTables SurfaceTables() {
+    MechanismTables t;
+    std::optional<MechanismId> mechanism;
+    MechanismInput input;
+    input.digital = false;
+    input.selectedMech = AsInt(MechanismId::kSurfaceCouple);
+    RecordingMessages messages;
+    CompileMechanism(input, t, mechanism, messages);
+    EXPECT_EQ(mechanism, MechanismId::kSurfaceCouple);
+    return t;
+}
+
+ParameterSet DriverParams(TechniqueId technique, ElectrodeId electrode) {
+    ParameterSet p = analytic_setup::AnalyticParams(CaseCodeOf(technique, electrode),
+                                                    AsInt(MechanismId::kSurfaceCouple));
+    p.EarlierForms = false;
+    p.Estart = 0.3;
+    p.Eend = -0.3;
+    p.Estep = 0.002;
+    p.ScanRate = 0.1;
+    p.td = technique == TechniqueId::kSweep ? p.Estep / p.ScanRate : 0.5;
+    p.E0[1] = 0.0;
+    p.ks[1] = 50.0;  // 1/s
+    p.C[1] = kGamma;
+    p.C[2] = 0.0;
+    return p;
+}
+
+TEST(AnalyticSurface, DriverRunsTheSurfaceCoupleForEveryTechniqueAndElectrode) {
+    const MechanismTables t = SurfaceTables();
+    EXPECT_TRUE(t.SpeciesName(1) == "A(ads)" && t.SpeciesName(2) == "B(ads)");
+    for (TechniqueId technique : {TechniqueId::kSweep, TechniqueId::kDc, TechniqueId::kNormalPulse,
+                                  TechniqueId::kDifferentialPulse, TechniqueId::kSquareWave}) {
+        SCOPED_TRACE(AsInt(technique));
+        for (ElectrodeId electrode : {ElectrodeId::kPlanar, ElectrodeId::kMicrodisc,
+                                      ElectrodeId::kThinFilm, ElectrodeId::kRotatingDisk}) {
+            SCOPED_TRACE(AsInt(electrode));
+            const ParameterSet p = DriverParams(technique, electrode);
+            // The rotating disk's electrode is not renewed between the points of DC and
+            // differential pulse; the other electrodes all give the planar curve.
+            const Curve expected = Simulate(electrode == ElectrodeId::kRotatingDisk
+                                                ? p
+                                                : DriverParams(technique, ElectrodeId::kPlanar),
+                                            Couple(p, 1.0, 50.0, 0.5));
+            auto store = std::make_unique<CurveStore>();
+            PlotLimits limits;
+            RecordingMessages messages;
+            SimulationServices services;
+            services.messages = &messages;
+            EXPECT_EQ(SimulateCurve(p, t, *store, limits, services), SimulationStatus::kSimulated);
+            EXPECT_TRUE(messages.shown.empty());
+            ASSERT_EQ(store->NP, static_cast<int>(expected.i.size()));
+            double largest = 0.0;
+            for (double i : expected.i) largest = std::max(largest, std::fabs(i));
+            ASSERT_GT(largest, 0.0);
+            for (int k = 1; k <= store->NP; ++k) {
+                EXPECT_NEAR(store->Y(k, store->CurrentCurve),
+                            expected.i[static_cast<std::size_t>(k - 1)], 1e-12 * largest);
+                EXPECT_NEAR(store->Csurf(k, 1) + store->Csurf(k, 2), kGamma, 1e-12 * kGamma);
+            }
+        }
+    }
+}
+
+TEST(AnalyticSurface, DriverRefusesWhatTheClosedFormsDoNotHold) {
+    const MechanismTables t = SurfaceTables();
+    struct Case {
+        const char* name;
+        void (*change)(ParameterSet&);
+        const char* message;  // a part of the message shown
+    };
+    const Case cases[] = {
+        {"ohmic drop", [](ParameterSet& p) { p.Ru = 100.0; }, "no ohmic drop"},
+        {"no rate constant", [](ParameterSet& p) { p.ks[1] = 0.0; }, "rate constant ks above 0"},
+        {"negative amount", [](ParameterSet& p) { p.C[2] = -1e-11; }, "cannot be negative"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ParameterSet p = DriverParams(TechniqueId::kSweep, ElectrodeId::kPlanar);
+        auto store = std::make_unique<CurveStore>();
+        PlotLimits limits;
+        RecordingMessages messages;
+        SimulationServices services;
+        services.messages = &messages;
+        SimulateCurve(p, t, *store, limits, services);  // a curve to keep
+        const double kept = store->Y(10, store->CurrentCurve);
+        const int np = store->NP;
+        k.change(p);
+        EXPECT_EQ(SimulateCurve(p, t, *store, limits, services), SimulationStatus::kFailed);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_NE(messages.shown[0].find(k.message), std::string::npos) << messages.shown[0];
+        EXPECT_EQ(store->NP, np);
+        EXPECT_EQ(store->Y(10, store->CurrentCurve), kept);
+    }
 }
 
 }  // namespace

@@ -162,6 +162,7 @@ TEST(MechanismCompiler, BuiltInMechanisms) {
         {6, 3, 1, 1, {{1, 2}}, {2, 3}},
         {7, 2, 1, 1, {{1, 2}}, {2, 1}},
         {8, 4, 1, 1, {{1, 2}}, {3, 1}},
+        {9, 2, 1, 0, {{1, 2}}, {0, 0}},  // A(ads) + ne = B(ads)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.number);
@@ -189,7 +190,13 @@ TEST(MechanismCompiler, BuiltInMechanisms) {
         EXPECT_TRUE(c.tables.ChargeSpecies == expected.ChargeSpecies);
         EXPECT_TRUE(c.tables.Chem1Species == expected.Chem1Species);
         EXPECT_TRUE(c.tables.Chem2Species == expected.Chem2Species);
-        EXPECT_EQ(c.tables.SpeciesName(1), "X");
+        // The species keep the earlier scheme's names, but for the surface couple's own.
+        if (k.number == AsInt(MechanismId::kSurfaceCouple)) {
+            EXPECT_EQ(c.tables.SpeciesName(1), "A(ads)");
+            EXPECT_EQ(c.tables.SpeciesName(2), "B(ads)");
+        } else {
+            EXPECT_EQ(c.tables.SpeciesName(1), "X");
+        }
         EXPECT_EQ(c.tables.ChargeText(2), "Y+1e=Z");
         EXPECT_EQ(c.tables.ChemText(2), "X+Y=Z+");
     }

@@ -7,6 +7,7 @@
 #include "analytic/convolution_currents.h"
 #include "analytic/corrections.h"
 #include "analytic/current_functions.h"
+#include "analytic/surface_confined.h"
 #include "model/constants.h"
 #include "model/engine_name.h"
 #include "model/programme.h"
@@ -68,9 +69,42 @@ CaseRow RowFor(int caseCode) {
     return {};
 }
 
+// Mechanism 9, the surface-confined couple A(ads) + ne = B(ads) (analytic/surface_confined.h):
+// column 1 in amperes, the same at every electrode (only the area enters), and the amounts
+// of the two species as the surface concentrations.
+void SurfaceCoupleCurrents(const ParameterSet& p, CurveStore& store, CorrectionContext& ctx,
+                           Progress* progress) {
+    if (p.Ru != 0.0)
+        throw RunError(
+            "the analytic surface-confined couple has no ohmic drop; please set Ru to 0 or "
+            "choose the digital simulation (the accurate engine)");
+    SurfaceCouple couple;
+    couple.n = p.n[1];
+    couple.E0 = p.E0[1];
+    couple.ks = p.ks[1];
+    couple.alpha = p.alpha[1];
+    couple.f = p.f;
+    couple.GammaOx = p.C[1];
+    couple.GammaRed = p.C[2];
+    const SurfaceColumns columns = SurfaceConfinedCurrents(p, couple, store, progress);
+    const double ampsPerRate = Checked(EngineArea(p) * kFaraday);
+    for (int i = 1; i <= store.NP; ++i) {
+        const auto at = static_cast<std::size_t>(i - 1);
+        store.W(i, 1) = Checked(columns.rate[at] * ampsPerRate);
+        store.Csurf(i, 1) = columns.gammaOx[at];
+        store.Csurf(i, 2) = columns.gammaRed[at];
+    }
+    // The column is the technique's current already: no transform of the closed forms.
+    ctx.Convolved = true;
+}
+
 void AnalyticCurrents(const ParameterSet& p, int nCharge, int caseCode, double currentScale,
                       CurveStore& store, CorrectionContext& ctx, Progress* progress) {
     const std::optional<MechanismId> mechanism = p.Mechanism;
+    if (mechanism == MechanismId::kSurfaceCouple) {
+        SurfaceCoupleCurrents(p, store, ctx, progress);
+        return;
+    }
     // The closed forms know only the linear ramp of the scan modes: a staircase is the
     // superposition of its steps, and a programme of segments or a rest a history, which the
     // convolution computes.

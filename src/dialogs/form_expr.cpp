@@ -18,16 +18,21 @@ void Init(TextBox& box, const char* toolTip, const char* text) {
     box.SetText(text);
 }
 
-// Reaction captions of the built-in mechanisms 1..8 (charge rows, then chemical rows).
+// Reaction captions of the built-in mechanisms 1..9 (charge rows, then chemical rows).
 struct BuiltInCaptions {
     const char* heter[3];
     const char* homo;
 };
-constexpr BuiltInCaptions kCaptions[8] = {
-    {{"A+ne=B", nullptr, nullptr}, nullptr},   {{"A+ne=B", "B+ne=C", nullptr}, nullptr},
-    {{"A+ne=B", "B+ne=C", "C+ne=D"}, nullptr}, {{"A+ne=B", "C+ne=D", nullptr}, nullptr},
-    {{"A+ne=B", nullptr, nullptr}, "C=A"},     {{"A+ne=B", nullptr, nullptr}, "B=C"},
-    {{"A+ne=B", nullptr, nullptr}, "B=A"},     {{"A+ne=B", nullptr, nullptr}, "C=A+pD"},
+constexpr BuiltInCaptions kCaptions[kBuiltInMechanismCount] = {
+    {{"A+ne=B", nullptr, nullptr}, nullptr},
+    {{"A+ne=B", "B+ne=C", nullptr}, nullptr},
+    {{"A+ne=B", "B+ne=C", "C+ne=D"}, nullptr},
+    {{"A+ne=B", "C+ne=D", nullptr}, nullptr},
+    {{"A+ne=B", nullptr, nullptr}, "C=A"},
+    {{"A+ne=B", nullptr, nullptr}, "B=C"},
+    {{"A+ne=B", nullptr, nullptr}, "B=A"},
+    {{"A+ne=B", nullptr, nullptr}, "C=A+pD"},
+    {{"A(ads)+ne=B(ads)", nullptr, nullptr}, nullptr},
 };
 
 }  // namespace
@@ -189,7 +194,9 @@ bool FormExpr::Form_Activate() {
             c->Hide();
     }
     for (int s = 1; s <= t.NSpecies; ++s) {
-        if (digital) specie(s).SetCaption(t.SpeciesName(s));
+        // The built-in surface couple names its species (A(ads), B(ads)) too.
+        if (digital || context_.params->Mechanism == MechanismId::kSurfaceCouple)
+            specie(s).SetCaption(t.SpeciesName(s));
         for (Control* c : std::initializer_list<Control*>{&specie(s), &D(s), &C(s), &Cinit(s),
                                                           &CheckFitted(s), &Cond(s - 1),
                                                           &CheckFitted(kSlotD - 1 + s)})

@@ -36,7 +36,7 @@ FormMech::FormMech(DialogContext& context) : FormModel("Mechanism"), context_(co
         const char* toolTip;
         bool enabled;
     };
-    const Option options[8] = {
+    const Option options[9] = {
         {"1)  A + ne = B", "simple charge reaction", true},
         {"2)  A + ne = B, B + ne = C", "2-step charge reaction", false},
         {"3)  A + ne = B, B + ne = C, C + ne = D", "3-step charge reaction", false},
@@ -45,8 +45,9 @@ FormMech::FormMech(DialogContext& context) : FormModel("Mechanism"), context_(co
         {"6)  A + ne = B, B = C", "following (EC) reaction", false},
         {"7)  A + ne = B, B = A", "catalytic (EC') reaction", true},
         {"8)  C = A + pD, A + ne = B", "complex reaction", false},
+        {"9)  A(ads) + ne = B(ads)", "surface-confined couple (Laviron)", true},
     };
-    for (int i = 1; i <= 8; ++i) {
+    for (int i = 1; i <= 9; ++i) {
         mech(i).SetCaption(options[i - 1].caption);
         mech(i).SetToolTip(options[i - 1].toolTip);
         mech(i).SetEnabled(options[i - 1].enabled);

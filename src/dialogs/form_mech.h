@@ -1,5 +1,5 @@
 // The Mechanism dialog (`FormMech`, caption "Mechanism"): analytic simulation of one of
-// eight built-in mechanisms, or digital simulation of a scheme typed species by species.
+// nine built-in mechanisms, or digital simulation of a scheme typed species by species.
 //
 // Its OK commits the technique and recompiles the mechanism; the Instrument dialog's OK, and
 // so every parameter transfer, begins with it.
@@ -23,7 +23,7 @@ class FormMech : public FormModel {
     // instead of the accurate one; clear at start-up, ticked for a session saved before it.
     CheckBox CheckFixedGrid;
     Frame Frame1;            // "Analytical Simulation", hidden at start-up
-    OptionArray<1, 8> mech;  // built-in mechanisms; only 1, 4 and 7 enabled
+    OptionArray<1, 9> mech;  // built-in mechanisms; only 1, 4, 7 and 9 enabled
     // "earlier closed forms", in Frame1, clear at start-up: the analytic simulation with the
     // step currents semi-differentiated and the empirical pulse factors of earlier versions
     // instead of the convolution. A session saved before the tick existed loads it ticked.

@@ -23,6 +23,7 @@ constexpr BuiltIn kBuiltIn[kBuiltInMechanismCount] = {
     {3, 1, 1, {{1, 2}, {0, 0}, {0, 0}}, {2, 3}},  // A + ne = B, B = C
     {2, 1, 1, {{1, 2}, {0, 0}, {0, 0}}, {2, 1}},  // A + ne = B, B = A
     {4, 1, 1, {{1, 2}, {0, 0}, {0, 0}}, {3, 1}},  // C = A + pD, A + ne = B
+    {2, 1, 0, {{1, 2}, {0, 0}, {0, 0}}, {0, 0}},  // A(ads) + ne = B(ads)
 };
 
 void CompileBuiltIn(MechanismId mechanism, MechanismTables& tables) {
@@ -32,6 +33,12 @@ void CompileBuiltIn(MechanismId mechanism, MechanismTables& tables) {
     tables.NSpecies = m.NSpecies;
     tables.NCharge = m.NCharge;
     tables.NChem1 = m.NChem1;
+    // The species of the other built-in mechanisms keep the names of the scheme compiled
+    // before; the surface couple's are its own, which mark them as adsorbed (model/surface.h).
+    if (mechanism == MechanismId::kSurfaceCouple) {
+        tables.SpeciesName(1) = "A(ads)";
+        tables.SpeciesName(2) = "B(ads)";
+    }
     for (int i = 1; i <= m.NCharge; ++i) {
         tables.ChargeSpecies(i, 1) = m.charge[i - 1][0];
         tables.ChargeSpecies(i, 2) = m.charge[i - 1][1];

@@ -110,7 +110,7 @@ FormMechView::FormMechView(FormMech& model, QWidget* parent) : FormView(model, "
 
     QGroupBox* frame1 = AddFrame(model.Frame1, "Frame1");
     auto* builtIn = new QVBoxLayout(frame1);
-    for (int i = 1; i <= 8; ++i)
+    for (int i = 1; i <= 9; ++i)
         builtIn->addWidget(AddOption(model.mech, i, IndexedName("mech", i)));
     builtIn->addWidget(AddCheck(model.CheckEarlier, "CheckEarlier"));
     builtIn->addWidget(AddCheck(model.CheckEarlierConvolution, "CheckEarlierConvolution"));

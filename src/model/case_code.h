@@ -24,7 +24,7 @@ enum class ElectrodeId : int {
     kRotatingDisk = 8,
 };
 
-// 0 is the user's own scheme (digital simulation), 1..8 the built-in mechanisms.
+// 0 is the user's own scheme (digital simulation), 1..9 the built-in mechanisms.
 enum class MechanismId : int {
     kUserScheme = 0,
     kSingle = 1,                // A + ne = B
@@ -35,11 +35,12 @@ enum class MechanismId : int {
     kFollowingReaction = 6,     // A + ne = B, B = C
     kCatalytic = 7,             // A + ne = B, B = A
     kPrecedingEquilibrium = 8,  // C = A + pD, A + ne = B
+    kSurfaceCouple = 9,         // A(ads) + ne = B(ads), both on the electrode surface
 };
 
 inline constexpr int kTechniqueCount = 5;
 inline constexpr int kElectrodeCount = 8;
-inline constexpr int kBuiltInMechanismCount = 8;
+inline constexpr int kBuiltInMechanismCount = 9;
 
 constexpr int AsInt(TechniqueId t) {
     return static_cast<int>(t);
