@@ -16,6 +16,7 @@
 #include "analytic_setup.h"
 #include "dialogs/mechanism_compiler.h"
 #include "digital/digital_scheme.h"
+#include "digital_setup.h"
 #include "model/constants.h"
 #include "model/run_error.h"
 #include "recording_messages.h"
@@ -441,6 +442,100 @@ TEST(AnalyticSurface, DriverRefusesWhatTheClosedFormsDoNotHold) {
         EXPECT_NE(messages.shown[0].find(k.message), std::string::npos) << messages.shown[0];
         EXPECT_EQ(store->NP, np);
         EXPECT_EQ(store->Y(10, store->CurrentCurve), kept);
+    }
+}
+
+// A scheme of the one surface couple runs on the same closed forms analytically; adsorbed
+// species with more than that (here adsorption from the solution) are refused, naming the
+// digital engine.
+TEST(AnalyticSurface, DriverTakesASchemeOfOneSurfaceCoupleAndRefusesMore) {
+    auto compile = [](bool adsorption) {
+        MechanismInput input;
+        input.digital = true;
+        input.charge(1) = "P(ads)";
+        input.charge(2) = "Q(ads)";
+        input.NEL(1) = "1";
+        if (adsorption) {
+            input.chem(1) = "P";
+            input.chem(2) = "P(ads)";
+        }
+        MechanismTables t;
+        std::optional<MechanismId> mechanism;
+        RecordingMessages messages;
+        CompileMechanism(input, t, mechanism, messages);
+        return t;
+    };
+    ParameterSet p = DriverParams(TechniqueId::kSweep, ElectrodeId::kPlanar);
+    auto run = [&p](const MechanismTables& t, RecordingMessages& messages, CurveStore& store) {
+        PlotLimits limits;
+        SimulationServices services;
+        services.messages = &messages;
+        return SimulateCurve(p, t, store, limits, services);
+    };
+    auto builtIn = std::make_unique<CurveStore>();
+    RecordingMessages none;
+    ASSERT_EQ(run(SurfaceTables(), none, *builtIn), SimulationStatus::kSimulated);
+
+    p.Mechanism = MechanismId::kUserScheme;
+    auto scheme = std::make_unique<CurveStore>();
+    ASSERT_EQ(run(compile(false), none, *scheme), SimulationStatus::kSimulated);
+    EXPECT_TRUE(none.shown.empty());
+    for (int k = 1; k <= builtIn->NP; ++k)
+        EXPECT_EQ(scheme->Y(k, scheme->CurrentCurve), builtIn->Y(k, builtIn->CurrentCurve));
+
+    RecordingMessages messages;
+    EXPECT_EQ(run(compile(true), messages, *scheme), SimulationStatus::kFailed);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.shown[0].find("digital simulation (the accurate engine)"),
+              std::string::npos);
+}
+
+// The same couple typed as the scheme A(ads) + 1e = B(ads) on the accurate digital engine: a
+// quasi-reversible cyclic sweep and a square wave agree with the closed forms point by point
+// within 0.2 % of the peak (measured 0.06 % and 0.014 %: the digital engine's own error).
+TEST(AnalyticSurface, DigitalEngineAgreesWithTheClosedForms) {
+    MechanismInput input;
+    input.digital = true;
+    input.charge(1) = "A(ads)";
+    input.charge(2) = "B(ads)";
+    input.NEL(1) = "1";
+    MechanismTables t;
+    std::optional<MechanismId> mechanism;
+    RecordingMessages compileMessages;
+    CompileMechanism(input, t, mechanism, compileMessages);
+    for (TechniqueId technique : {TechniqueId::kSweep, TechniqueId::kSquareWave}) {
+        SCOPED_TRACE(AsInt(technique));
+        ParameterSet p = DriverParams(technique, ElectrodeId::kPlanar);
+        p.Mechanism = MechanismId::kUserScheme;
+        p.ScanMode = technique == TechniqueId::kSweep ? 1.0 : 0.5;
+        p.ScanRate = 1.0;
+        p.td = technique == TechniqueId::kSweep ? p.Estep / p.ScanRate : 0.5;
+        p.ks[1] = 5.0;  // ΔEp about 90 mV at 1 V/s; ks / f = 0.5 in the square wave (10 Hz)
+        p.tp = 0.05;
+        p.Epulse = -0.05;
+        std::vector<double> curves[2];
+        for (bool digital : {false, true}) {
+            p.Digital = digital;
+            auto store = std::make_unique<CurveStore>();
+            PlotLimits limits;
+            RecordingMessages messages;
+            SimulationServices services =
+                digital ? digital_setup::DigitalServices(messages) : SimulationServices{};
+            services.messages = &messages;
+            ASSERT_EQ(SimulateCurve(p, t, *store, limits, services), SimulationStatus::kSimulated)
+                << (messages.shown.empty() ? "" : messages.shown[0]);
+            for (int k = 1; k <= store->NP; ++k)
+                curves[digital].push_back(store->Y(k, store->CurrentCurve));
+        }
+        ASSERT_EQ(curves[0].size(), curves[1].size());
+        double largest = 0.0, worst = 0.0;
+        for (double i : curves[0]) largest = std::max(largest, std::fabs(i));
+        for (std::size_t k = 0; k < curves[0].size(); ++k)
+            worst = std::max(worst, std::fabs(curves[1][k] - curves[0][k]));
+        EXPECT_LT(worst, 2e-3 * largest);
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2e", worst / largest);
+        RecordProperty(technique == TechniqueId::kSweep ? "sweep" : "square wave", text);
     }
 }
 

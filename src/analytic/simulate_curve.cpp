@@ -69,11 +69,29 @@ CaseRow RowFor(int caseCode) {
     return {};
 }
 
-// Mechanism 9, the surface-confined couple A(ads) + ne = B(ads) (analytic/surface_confined.h):
-// column 1 in amperes, the same at every electrode (only the area enters), and the amounts
-// of the two species as the surface concentrations.
-void SurfaceCoupleCurrents(const ParameterSet& p, CurveStore& store, CorrectionContext& ctx,
-                           Progress* progress) {
+// Whether the run is a surface-confined couple, A(ads) + ne = B(ads) with nothing else: the
+// built-in mechanism 9, or a scheme of that one reaction. Adsorbed species with anything more
+// (adsorption from the solution, chemistry, a second reaction) have no closed form: refused.
+// (The other built-in mechanisms are never read by their names, which may be a scheme's
+// from before.)
+bool SurfaceClosedForms(const ParameterSet& p, const MechanismTables& mech) {
+    if (p.Mechanism == MechanismId::kSurfaceCouple) return true;
+    if (p.Mechanism != MechanismId::kUserScheme || !mech.HasSurfaceSpecies()) return false;
+    const bool couple = mech.NCharge == 1 && mech.NChem() == 0 &&
+                        mech.IsAdsorbed(mech.ChargeSpecies(1, 1)) &&
+                        mech.IsAdsorbed(mech.ChargeSpecies(1, 2));
+    if (!couple)
+        throw RunError(
+            "adsorbed species coupled to species in solution or to chemistry have no closed "
+            "form; please choose the digital simulation (the accurate engine)");
+    return true;
+}
+
+// The surface-confined couple (analytic/surface_confined.h): column 1 in amperes, the same at
+// every electrode (only the area enters), and the amounts of the two species as their
+// surface concentrations.
+void SurfaceCoupleCurrents(const ParameterSet& p, const MechanismTables& mech, CurveStore& store,
+                           CorrectionContext& ctx, Progress* progress) {
     if (p.Ru != 0.0)
         throw RunError(
             "the analytic surface-confined couple has no ohmic drop; please set Ru to 0 or "
@@ -84,15 +102,18 @@ void SurfaceCoupleCurrents(const ParameterSet& p, CurveStore& store, CorrectionC
     couple.ks = p.ks[1];
     couple.alpha = p.alpha[1];
     couple.f = p.f;
-    couple.GammaOx = p.C[1];
-    couple.GammaRed = p.C[2];
+    const int ox = mech.ChargeSpecies(1, 1), red = mech.ChargeSpecies(1, 2);
+    if (ox < 1 || ox > kMaxSpecies || red < 1 || red > kMaxSpecies)
+        throw RunError(failure::kSubscript);
+    couple.GammaOx = p.C[ox];
+    couple.GammaRed = p.C[red];
     const SurfaceColumns columns = SurfaceConfinedCurrents(p, couple, store, progress);
     const double ampsPerRate = Checked(EngineArea(p) * kFaraday);
     for (int i = 1; i <= store.NP; ++i) {
         const auto at = static_cast<std::size_t>(i - 1);
         store.W(i, 1) = Checked(columns.rate[at] * ampsPerRate);
-        store.Csurf(i, 1) = columns.gammaOx[at];
-        store.Csurf(i, 2) = columns.gammaRed[at];
+        store.Csurf(i, ox) = columns.gammaOx[at];
+        store.Csurf(i, red) = columns.gammaRed[at];
     }
     // The column is the technique's current already: no transform of the closed forms.
     ctx.Convolved = true;
@@ -101,10 +122,6 @@ void SurfaceCoupleCurrents(const ParameterSet& p, CurveStore& store, CorrectionC
 void AnalyticCurrents(const ParameterSet& p, int nCharge, int caseCode, double currentScale,
                       CurveStore& store, CorrectionContext& ctx, Progress* progress) {
     const std::optional<MechanismId> mechanism = p.Mechanism;
-    if (mechanism == MechanismId::kSurfaceCouple) {
-        SurfaceCoupleCurrents(p, store, ctx, progress);
-        return;
-    }
     // The closed forms know only the linear ramp of the scan modes: a staircase is the
     // superposition of its steps, and a programme of segments or a rest a history, which the
     // convolution computes.
@@ -331,8 +348,11 @@ SimulationStatus SimulateCurve(const ParameterSet& params, const MechanismTables
             if (outcome.Failed()) result = SimulationStatus::kFailed;
         } else {
             if (!params.CaseCode) throw RunError(failure::kInvalidArgument);
-            AnalyticCurrents(params, mech.NCharge, *params.CaseCode, CurrentScale, store, ctx,
-                             services.progress);
+            if (SurfaceClosedForms(params, mech))
+                SurfaceCoupleCurrents(params, mech, store, ctx, services.progress);
+            else
+                AnalyticCurrents(params, mech.NCharge, *params.CaseCode, CurrentScale, store, ctx,
+                                 services.progress);
         }
 
         for (int j = 1; j <= mech.NCharge; ++j) {

@@ -186,6 +186,9 @@ bool FormExpr::Form_Activate() {
     for (int k = 0; k < 3; ++k) CheckFitted(kSlotCd1 + k).SetVisible(polynomial);
     const MechanismTables& t = *context_.tables;
     const bool digital = context_.formMech->CheckDigital.Value();
+    // The tables' species names are the scheme's own: the user's, or the built-in surface
+    // couple's (the other built-in mechanisms leave the names of a scheme before them).
+    const bool ownNames = digital || context_.params->Mechanism == MechanismId::kSurfaceCouple;
 
     for (int s = 2; s <= 6; ++s) {
         for (Control* c : std::initializer_list<Control*>{&specie(s), &D(s), &C(s), &Cinit(s),
@@ -195,8 +198,7 @@ bool FormExpr::Form_Activate() {
     }
     for (int s = 1; s <= t.NSpecies; ++s) {
         // The built-in surface couple names its species (A(ads), B(ads)) too.
-        if (digital || context_.params->Mechanism == MechanismId::kSurfaceCouple)
-            specie(s).SetCaption(t.SpeciesName(s));
+        if (ownNames) specie(s).SetCaption(t.SpeciesName(s));
         for (Control* c : std::initializer_list<Control*>{&specie(s), &D(s), &C(s), &Cinit(s),
                                                           &CheckFitted(s), &Cond(s - 1),
                                                           &CheckFitted(kSlotD - 1 + s)})
@@ -205,7 +207,7 @@ bool FormExpr::Form_Activate() {
     }
     // Adsorbed species (model/surface.h): the C field holds Γ, and nothing diffuses.
     for (int s = 1; s <= 6; ++s) {
-        const bool adsorbed = digital && s <= t.NSpecies && t.IsAdsorbed(s);
+        const bool adsorbed = ownNames && s <= t.NSpecies && t.IsAdsorbed(s);
         C(s).SetToolTip(adsorbed ? "initial surface concentration Γ (mol/cm²)"
                                  : "analytical concentration");
         D(s).SetEnabled(!adsorbed);
@@ -235,7 +237,7 @@ bool FormExpr::Form_Activate() {
         kf_Change(k);
     }
     for (int i = 1; i <= 3; ++i) {
-        const bool surface = digital && i <= t.NCharge && t.IsAdsorbed(t.ChargeSpecies(i, 1)) &&
+        const bool surface = ownNames && i <= t.NCharge && t.IsAdsorbed(t.ChargeSpecies(i, 1)) &&
                              t.IsAdsorbed(t.ChargeSpecies(i, 2));
         ks(i).SetToolTip(surface ? "standard rate constant of the surface couple (1/s)"
                                  : "heterogeneous standard rate constant");
