@@ -351,7 +351,9 @@ class Session {
         state_ = std::make_unique<ProgramState>(platform);
         controls_ = std::make_unique<ProgramControls>(*state_);
         ResultText::Listener listener;
-        listener.onLine = [this](const std::string& line) { lines_.push_back(line); };
+        listener.onLine = [this](const std::string& line, const std::string&) {
+            lines_.push_back(line);
+        };
         state_->resultText.SetListener(listener);
     }
 

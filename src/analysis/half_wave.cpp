@@ -24,7 +24,7 @@ double ArrayMin(std::span<const double> a) {
     return bottom;
 }
 
-void FindHalfWave(const CurveStore& store, ResultText& results) {
+void FindHalfWave(const CurveStore& store, ResultText& results, const std::string& yUnit) {
     for (int c = 1; c <= store.CurveCount; ++c) {
         // Each curve over its own points and potentials.
         const int np = CurvePoints(store, c);
@@ -48,12 +48,12 @@ void FindHalfWave(const CurveStore& store, ResultText& results) {
                                     PrintItem::Text(": ", ',')};
         if (halfWave) {
             line.push_back(PrintItem::Text("E1/2 = "));
-            line.push_back(PrintItem::Number(*halfWave, ','));
+            line.push_back(PrintItem::Quantity(*halfWave, "V", ','));
         } else {
             line.push_back(PrintItem::Text("No half-wave potential found", ','));
         }
         line.push_back(PrintItem::Text("Id = "));
-        line.push_back(PrintItem::Number(top - bottom));
+        line.push_back(PrintItem::Quantity(top - bottom, yUnit));
         results.PrintResults(line);
     }
 }

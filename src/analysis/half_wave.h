@@ -16,6 +16,6 @@ double ArrayMin(std::span<const double> a);
 // For curves 1..CurveCount over points 1..NP: the potential of the first point whose
 // magnitude lies within 5 % of half the wave height above the smallest magnitude, and the
 // wave height. A curve with no point in that window is reported as such.
-void FindHalfWave(const CurveStore& store, ResultText& results);
+void FindHalfWave(const CurveStore& store, ResultText& results, const std::string& yUnit = "A");
 
 }  // namespace quelm

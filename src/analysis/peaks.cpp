@@ -111,7 +111,7 @@ std::vector<FoundPeak> FindMeasuredPeaks(const CurveStore& store, int c, int fro
 
 void AnalyseCurve(int c, int first, int last, const CurveStore& store, const ParameterSet& params,
                   const PlotLimits& limits, PeakTables& peaks, ResultText& results,
-                  const PeakBaseline* baseline) {
+                  const PeakBaseline* baseline, const std::string& yUnit) {
     results.PrintResults({PrintItem::Text("Curve "), PrintItem::Number(c), PrintItem::Text(":")});
 
     for (int k = 1; k <= kMaxPeaks; ++k) {
@@ -182,10 +182,10 @@ void AnalyseCurve(int c, int first, int last, const CurveStore& store, const Par
     peaks.Count[c] = peaks.NumPeaks;
 
     for (int k = 1; k <= peaks.NumPeaks; ++k) {
-        results.PrintResults({PrintItem::Text("Peak "), PrintItem::Number(k),
-                              PrintItem::Text(":", ','), PrintItem::Text("Ep = "),
-                              PrintItem::Number(peaks.PeakE(k, c), ','), PrintItem::Text("Ip = "),
-                              PrintItem::Number(peaks.PeakI(k, c))});
+        results.PrintResults(
+            {PrintItem::Text("Peak "), PrintItem::Number(k), PrintItem::Text(":", ','),
+             PrintItem::Text("Ep = "), PrintItem::Quantity(peaks.PeakE(k, c), "V", ','),
+             PrintItem::Text("Ip = "), PrintItem::Quantity(peaks.PeakI(k, c), yUnit)});
         if (!baseline) continue;
         // The tangent baseline: a least-squares line through the points of the peak's own
         // sweep whose potentials lie in the range the user gave.
@@ -214,7 +214,7 @@ void AnalyseCurve(int c, int first, int last, const CurveStore& store, const Par
         const double intercept = (sy - slope * sx) / n;
         const double above = peaks.PeakI(k, c) - (intercept + slope * peaks.PeakE(k, c));
         results.PrintResults({PrintItem::Text("", ','), PrintItem::Text("Ip above baseline = "),
-                              PrintItem::Number(Checked(above))});
+                              PrintItem::Quantity(Checked(above), yUnit)});
     }
     if (overflowed) {
         results.PrintResults(
@@ -229,7 +229,7 @@ void AnalyseCurve(int c, int first, int last, const CurveStore& store, const Par
                              0.485 * std::abs(Div(store.Y(sweep, c), i1)) + 0.08;
         results.PrintResults({PrintItem::Text("I pc/I pa = "), PrintItem::Number(ratio)});
         results.PrintResults({PrintItem::Text("Ep2 - Ep1 = "),
-                              PrintItem::Number(peaks.PeakE(2, c) - peaks.PeakE(1, c))});
+                              PrintItem::Quantity(peaks.PeakE(2, c) - peaks.PeakE(1, c), "V")});
     }
 
     double area = 0.0;
@@ -245,21 +245,23 @@ void AnalyseCurve(int c, int first, int last, const CurveStore& store, const Par
         for (int i = sweep; i <= last; ++i) backward += store.Y(i, c);
         area = estep * (forward - backward);
     }
-    results.PrintResults({PrintItem::Text("Peak Area = ", ','), PrintItem::Number(Checked(area))});
+    // The sum of current times potential step.
+    results.PrintResults(
+        {PrintItem::Text("Peak Area = ", ','), PrintItem::Quantity(Checked(area), yUnit + " V")});
 }
 
 }  // namespace
 
 void FindPeaks(int first, int last, const CurveStore& store, const ParameterSet& params,
                const PlotLimits& limits, PeakTables& peaks, ResultText& results,
-               MessageBox& messages, const PeakBaseline* baseline) {
+               MessageBox& messages, const PeakBaseline* baseline, const std::string& yUnit) {
     try {
         peaks.Curves = 0;
         for (int c = 1; c <= store.CurveCount; ++c) {
             // A curve on its own potentials: the same margins at its own ends.
             const int from = first - store.FirstPoint + CurveFirst(store, c);
             const int to = last - store.LastPoint + CurveLast(store, c);
-            AnalyseCurve(c, from, to, store, params, limits, peaks, results, baseline);
+            AnalyseCurve(c, from, to, store, params, limits, peaks, results, baseline, yUnit);
             peaks.Curves = c;
         }
     } catch (const RunError& error) {

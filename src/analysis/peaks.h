@@ -35,9 +35,11 @@ struct PeakBaseline {
 // Searches curves 1..CurveCount between the points first and last and prints each curve's
 // peaks, ratio, separation and area into the Result window. A curve with more than 20 peaks
 // keeps the first 20 and says so. A run-time failure is reported in a message box. With a
-// baseline, every peak's line is followed by its current above the baseline.
+// baseline, every peak's line is followed by its current above the baseline. The window shows
+// the currents in yUnit (QuantityUnit of the plotted quantity).
 void FindPeaks(int first, int last, const CurveStore& store, const ParameterSet& params,
                const PlotLimits& limits, PeakTables& peaks, ResultText& results,
-               MessageBox& messages, const PeakBaseline* baseline = nullptr);
+               MessageBox& messages, const PeakBaseline* baseline = nullptr,
+               const std::string& yUnit = "A");
 
 }  // namespace quelm

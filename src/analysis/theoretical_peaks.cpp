@@ -264,10 +264,12 @@ void TheoreticalPeaks(const ParameterSet& params, const MechanismTables& mech, R
             const TheoreticalValues v = TheoreticalValuesFor(params, i);
             auto line = [&](const char* title, const std::optional<double>& e,
                             const std::optional<double>& ip) {
+                PrintItem potential = PrintItem::Text(label + Formatted(e, "0.####"), ',');
+                PrintItem current = PrintItem::Text("Ip = " + Formatted(ip, "0.####E-0"));
+                if (e) potential.unit = "V";
+                if (ip) current.unit = "A";
                 results.PrintResults({PrintItem::Text(title), PrintItem::Number(i),
-                                      PrintItem::Text(":", ','),
-                                      PrintItem::Text(label + Formatted(e, "0.####"), ','),
-                                      PrintItem::Text("Ip = " + Formatted(ip, "0.####E-0"))});
+                                      PrintItem::Text(":", ','), potential, current});
             };
             line("Rev Peak ", v.ERev, v.IpRev);
             line("Irrev Peak ", v.EIrr, v.IpIrr);

@@ -153,7 +153,7 @@ BatchRunner::BatchRunner(std::function<void(const std::string&)> print)
     state_ = std::make_unique<ProgramState>(platform);
     controls_ = std::make_unique<ProgramControls>(*state_);
     ResultText::Listener listener;
-    listener.onLine = [this](const std::string& line) { print_(line); };
+    listener.onLine = [this](const std::string& line, const std::string&) { print_(line); };
     state_->resultText.SetListener(listener);
     state_->aboutText.SetListener(listener);
     state_->SetHost(host_.get());

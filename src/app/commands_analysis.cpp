@@ -28,12 +28,13 @@ void RegisterAnalysisCommands(ProgramState& state) {
             return;
         }
         FindPeaks(store.FirstPoint + 2, store.LastPoint - 2, store, s->params, s->Limits(), *peaks,
-                  s->resultText, *s->platform.messages, baseline ? &*baseline : nullptr);
+                  s->resultText, *s->platform.messages, baseline ? &*baseline : nullptr,
+                  QuantityUnit(s->formOption.ComboY.Text()));
     });
     s->RegisterCommand("mnuPeakBaseline", [s] { s->formBaseline.Show(); });
     s->RegisterCommand("mnuFindHalfwaveE", [s] {
         s->resultText.ShowResults();
-        FindHalfWave(*s->store, s->resultText);
+        FindHalfWave(*s->store, s->resultText, QuantityUnit(s->formOption.ComboY.Text()));
     });
     s->RegisterCommand("mnuTheoPeak", [s] {
         // The values come from the dialogs as they stand now.

@@ -181,9 +181,12 @@ bool ImportMeasuredCurve(ProgramState& s, const DataTable& table, const CurveCho
     };
     r.PrintResults({PrintItem::Text("Imported " + name + " (" + table.format + ")")});
     line("Number of data point = ", np);
-    line("E start = ", x.Estart);
-    line("E end = ", x.Eend);
-    line("E step = ", x.Estep);
+    const auto volts = [&](const char* label, double value) {
+        r.PrintResults({PrintItem::Text(label, ','), PrintItem::Quantity(value, "V")});
+    };
+    volts("E start = ", x.Estart);
+    volts("E end = ", x.Eend);
+    volts("E step = ", x.Estep);
     r.PrintResults({PrintItem::Text("Scan mode = ", ','),
                     PrintItem::Text(x.ScanMode == 1.0 ? "cycle" : "single")});
     line("v (V/s) = ", x.ScanRate);

@@ -1,5 +1,6 @@
 #include "app/long_run.h"
 
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -202,7 +203,9 @@ class FitCommandRun final : public LongRun {
         r.initialState_ = InitialStateRuleOf(state);
         r.context_ =
             ContextOf(state, kind == RunKind::kGlobalFit ? r.columns_ : std::vector<int>{1});
-        r.results_.SetListener({[&r](const std::string& line) { r.Keep(Kept::kLine, line); },
+        r.results_.SetListener({[&r](const std::string& line, const std::string& shown) {
+                                    r.Keep(Kept::kLine, line, shown);
+                                },
                                 [&r] { r.Keep(Kept::kClear); }, [&r] { r.Keep(Kept::kShow); }});
         return run;
     }
@@ -273,10 +276,10 @@ class FitCommandRun final : public LongRun {
         if (counters_) state.lastRunCounters = counters_;
         for (const auto& [code, caption] : captions_)
             state.formExpr.CheckFitted(code).SetCaption(caption);
-        for (const auto& [what, line] : kept_) {
+        for (const auto& [what, line, shown] : kept_) {
             switch (what) {
                 case Kept::kLine:
-                    state.resultText.PrintLine(line);
+                    state.resultText.PrintLine(line, &shown);
                     break;
                 case Kept::kClear:
                     state.resultText.ClearResults();
@@ -293,7 +296,9 @@ class FitCommandRun final : public LongRun {
 
   private:
     enum class Kept { kLine, kClear, kShow, kPlot };
-    void Keep(Kept what, std::string line = {}) { kept_.emplace_back(what, std::move(line)); }
+    void Keep(Kept what, std::string line = {}, std::string shown = {}) {
+        kept_.emplace_back(what, std::move(line), std::move(shown));
+    }
     // The parameter transfer writes the dialogs' values; the fit mode and the elapsed time are
     // the command's own.
     void Retransfer() {
@@ -321,7 +326,7 @@ class FitCommandRun final : public LongRun {
     std::string quantity_;
     double distance_ = 0.0;
     ResultText results_;
-    std::vector<std::pair<Kept, std::string>> kept_;
+    std::vector<std::tuple<Kept, std::string, std::string>> kept_;
     std::vector<std::pair<int, std::string>> captions_;
 };
 

@@ -252,7 +252,8 @@ bool ImportCurve(CurveStore& store, const ImportContext& context) {
 
     context.result.PrintResults(
         {PrintItem::Text("Number of data point = ", ','), PrintItem::Number(count)});
-    context.result.PrintResults({PrintItem::Text("E step = ", ','), PrintItem::Number(step)});
+    context.result.PrintResults(
+        {PrintItem::Text("E step = ", ','), PrintItem::Quantity(step, "V")});
     if (context.writeBackInstrument)
         context.writeBackInstrument(ExactNumberText(store.X(1)), NumberText(step));
     return true;

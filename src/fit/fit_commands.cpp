@@ -38,14 +38,22 @@ void ShowFitError(MessageBox& messages, const std::string& description) {
     messages.Show(TryAgainMessage("Fit", description));
 }
 
+// The unit of fitted parameter i (1-based), when the run knows it.
+std::string UnitOf(const FitRun& run, int i) {
+    const std::size_t j = static_cast<std::size_t>(i - 1);
+    return j < run.units.size() ? run.units[j] : std::string();
+}
+
 void PrintReport(ResultText& results, const FitRun& run, double elapsed) {
     using Item = PrintItem;
-    results.PrintResults({Item::Text("No.", ','), Item::Text("Initial value", ','), Item::Empty(),
-                          Item::Text("Fitted value")});
+    std::vector<std::vector<Item>> table{{Item::Text("No.", ','), Item::Text("Initial value", ','),
+                                          Item::Empty(), Item::Text("Fitted value")}};
     for (int i = 1; i <= run.vector.NumFitted; ++i) {
-        results.PrintResults({Item::Number(i, ','), Item::Number(run.vector.initial[i], ','),
-                              Item::Number(run.vector.x[i])});
+        table.push_back({Item::Number(i, ','),
+                         Item::Quantity(run.vector.initial[i], UnitOf(run, i), ','),
+                         Item::Quantity(run.vector.x[i], UnitOf(run, i))});
     }
+    results.PrintTable(table);
     results.PrintResults({});
     const auto line = [&](const char* label, double value) {
         results.PrintResults({Item::Text(label, ','), Item::Number(value)});
@@ -65,19 +73,21 @@ void PrintParameterDetails(ResultText& results, const FitRun& run) {
     using Item = PrintItem;
     const FitStatistics& st = run.statistics;
     const FitVector& v = run.vector;
-    results.PrintResults({Item::Text("Parameter", ','), Item::Text("Unit", ','),
-                          Item::Text("Start", ','), Item::Text("Lower bound", ','),
-                          Item::Text("Upper bound", ','), Item::Text("Rel. error (%)", ','),
-                          Item::Text("Interval")});
+    std::vector<std::vector<Item>> table{
+        {Item::Text("Parameter", ','), Item::Text("Unit", ','), Item::Text("Start", ','),
+         Item::Text("Lower bound", ','), Item::Text("Upper bound", ','),
+         Item::Text("Rel. error (%)", ','), Item::Text("Interval")}};
     for (int i = 1; i <= v.NumFitted; ++i) {
         const std::size_t j = static_cast<std::size_t>(i - 1);
         const double relative = v.x[i] != 0.0 ? 100.0 * st.standardError[j] / std::abs(v.x[i])
                                               : std::numeric_limits<double>::quiet_NaN();
-        results.PrintResults({Item::Text(FitCodeName(v.FitCode[i]), ','),
-                              Item::Text(run.units[j], ','), Item::Number(v.initial[i], ','),
-                              Item::Number(v.lower[i], ','), Item::Number(v.upper[i], ','),
-                              Item::Number(relative, ','), Item::Text(st.intervalKind[j])});
+        // The unit has a column of its own here.
+        table.push_back({Item::Text(FitCodeName(v.FitCode[i]), ','), Item::Text(run.units[j], ','),
+                         Item::Number(v.initial[i], ','), Item::Number(v.lower[i], ','),
+                         Item::Number(v.upper[i], ','), Item::Number(relative, ','),
+                         Item::Text(st.intervalKind[j])});
     }
+    results.PrintTable(table);
     for (const std::string& line : OneSidedStatements(run))
         results.PrintResults({Item::Text(line)});
     const FitQuality q = QualityOf(run.m, v.NumFitted, run.S, run.V);
@@ -106,23 +116,27 @@ void PrintStatistics(ResultText& results, const FitRun& run) {
         {Item::Text("Residual standard deviation = ", ','), Item::Number(st.residualSD)});
     results.PrintResults(
         {Item::Text("Degrees of freedom = ", ','), Item::Number(st.degreesOfFreedom)});
-    results.PrintResults({Item::Text("No.", ','), Item::Text("Parameter", ','),
-                          Item::Text("Fitted value", ','), Item::Text("Standard error", ','),
-                          Item::Text("95% CI low", ','), Item::Text("95% CI high")});
+    std::vector<std::vector<Item>> table{
+        {Item::Text("No.", ','), Item::Text("Parameter", ','), Item::Text("Fitted value", ','),
+         Item::Text("Standard error", ','), Item::Text("95% CI low", ','),
+         Item::Text("95% CI high")}};
     const int n = run.vector.NumFitted;
     for (int i = 1; i <= n; ++i) {
         const std::size_t j = static_cast<std::size_t>(i - 1);
-        results.PrintResults(
-            {Item::Number(i, ','), Item::Text(FitCodeName(run.vector.FitCode[i]), ','),
-             Item::Number(run.vector.x[i], ','), Item::Number(st.standardError[j], ','),
-             Item::Number(st.low95[j], ','), Item::Number(st.high95[j])});
+        const std::string unit = UnitOf(run, i);
+        table.push_back({Item::Number(i, ','), Item::Text(FitCodeName(run.vector.FitCode[i]), ','),
+                         Item::Quantity(run.vector.x[i], unit, ','),
+                         Item::Quantity(st.standardError[j], unit, ','),
+                         Item::Quantity(st.low95[j], unit, ','),
+                         Item::Quantity(st.high95[j], unit)});
     }
+    results.PrintTable(table);
     PrintParameterDetails(results, run);
     if (n < 2) return;
     std::vector<PrintItem> head{Item::Text("Correlation", ',')};
     for (int i = 1; i <= n; ++i)
         head.push_back(Item::Text(FitCodeName(run.vector.FitCode[i]), i < n ? ',' : ';'));
-    results.PrintResults(head);
+    std::vector<std::vector<Item>> correlations{head};
     for (int i = 1; i <= n; ++i) {
         std::vector<PrintItem> row{Item::Text(FitCodeName(run.vector.FitCode[i]), ',')};
         for (int k = 1; k <= n; ++k) {
@@ -131,8 +145,9 @@ void PrintStatistics(ResultText& results, const FitRun& run) {
             // Four decimals say all a correlation can say.
             row.push_back(Item::Number(std::round(r * 1e4) / 1e4, k < n ? ',' : ';'));
         }
-        results.PrintResults(row);
+        correlations.push_back(row);
     }
+    results.PrintTable(correlations);
 }
 
 // A double-layer charging current in the measured sweep that the fit, with Cd not ticked, leaves

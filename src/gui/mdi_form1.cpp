@@ -151,7 +151,7 @@ MDIForm1::MDIForm1(ProgramState& state, QWidget* parent)
     resultWindow_ = AddChild(result_, scaled(740, 0, 420, 600));
     result_->Bind(state_.resultText);
     connect(result_, &FormResult::showRequested, this, &MDIForm1::ShowResult);
-    state_.aboutText.SetListener({[this](const std::string& line) {
+    state_.aboutText.SetListener({[this](const std::string& line, const std::string&) {
                                       RunOnWindowThread(
                                           [&] { about_->PrintLine(QString::fromStdString(line)); });
                                   },

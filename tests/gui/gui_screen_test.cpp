@@ -1,12 +1,19 @@
 // The dialogs on a small laptop screen: 1366 x 768 pixels at a device pixel ratio of 1.5
-// (tests/gui/laptop_screen.json, the offscreen platform's screen for this program).
+// (tests/gui/laptop_screen.json, the offscreen platform's screen for this program), and on a
+// 2560 x 1440 screen at a ratio of 2 (tests/gui/desktop_screen_2x.json, the second run).
 #include <QApplication>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
+#include "gui/form_result.h"
 #include "gui_fixture.h"
 
 using namespace quelm;
@@ -18,12 +25,51 @@ class GuiScreenTest : public DesktopTest {
     void TheScreenIsTheLaptops();
     void ChemicalsWithEveryRowFitsTheScreenAndScrollsToEveryField();
     void EveryOtherWindowFitsTheScreen();
+    void TheResultWindowGrowsToItsWidestLineInsideTheMainWindow();
 };
 
+// The screen the run was given: "ratio width height" in QUELM_TEST_SCREEN.
 void GuiScreenTest::TheScreenIsTheLaptops() {
+    const QStringList given = qEnvironmentVariable("QUELM_TEST_SCREEN", "1.5 911 512").split(' ');
+    QCOMPARE(given.size(), 3);
     QScreen* screen = QGuiApplication::primaryScreen();
-    QCOMPARE(screen->devicePixelRatio(), 1.5);
-    QCOMPARE(screen->geometry().size(), QSize(911, 512));
+    QCOMPARE(screen->devicePixelRatio(), given[0].toDouble());
+    QCOMPARE(screen->geometry().size(), QSize(given[1].toInt(), given[2].toInt()));
+}
+
+void GuiScreenTest::TheResultWindowGrowsToItsWidestLineInsideTheMainWindow() {
+    RunToEnd("mnuSimulate");
+    Menu("mnuFindPeak");
+    auto* result = qobject_cast<FormResult*>(Dialog("FormResult"));
+    QVERIFY(result);
+    QPlainTextEdit* view = result->View();
+    // Find Peak's lines with their units, Ip the last item of its line.
+    const QString text = view->toPlainText();
+    const QStringList peaks = text.split('\n').filter(QStringLiteral("Ip = "));
+    QVERIFY2(!peaks.isEmpty(), qPrintable(text));
+    for (const QString& line : peaks) {
+        QVERIFY2(line.contains(QRegularExpression(" V +Ip = ")), qPrintable(line));
+        QVERIFY2(line.trimmed().endsWith(" A"), qPrintable(line));
+    }
+    // Every line whole in the view, nothing behind a horizontal scroll.
+    QTRY_VERIFY2(result->ContentWidth() <= view->viewport()->width(),
+                 qPrintable(QString("%1 needed, %2 shown")
+                                .arg(result->ContentWidth())
+                                .arg(view->viewport()->width())));
+    QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
+    // The window stays inside the main window's area.
+    auto* sub = qobject_cast<QMdiSubWindow*>(result->parentWidget());
+    QVERIFY(sub);
+    QVERIFY2(sub->mdiArea()->viewport()->rect().contains(sub->geometry()),
+             qPrintable(QString("%1,%2 %3 x %4")
+                            .arg(sub->x())
+                            .arg(sub->y())
+                            .arg(sub->width())
+                            .arg(sub->height())));
+    // A line wider than the area scrolls sideways, the window as wide as the area.
+    State().resultText.PrintResults({PrintItem::Text(std::string(400, 'x'))});
+    QTRY_COMPARE(sub->width(), sub->mdiArea()->viewport()->width());
+    QVERIFY(view->horizontalScrollBar()->maximum() > 0);
 }
 
 void GuiScreenTest::ChemicalsWithEveryRowFitsTheScreenAndScrollsToEveryField() {
