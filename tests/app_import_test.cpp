@@ -25,6 +25,40 @@ std::string FixturePath(const std::string& name) {
     return std::string(QUELM_SOURCE_DIR) + "/tests/data/import/" + name;
 }
 
+// The preview in columns: the separator most lines share, a header of words whole.
+TEST(ImportPreview, LinesSplitAtTheSeparatorTheirRowsShare) {
+    using Rows = std::vector<std::vector<std::string>>;
+    const struct {
+        const char* name;
+        std::vector<std::string> lines;
+        Rows rows;
+    } cases[] = {
+        {"tabs, a title above",
+         {"Cyclic Voltammetry, recorded today", "E/V\tI/A\tt/s", "0.5\t-1e-6\t0",
+          "0.49\t-2e-6\t0.1"},
+         {{"Cyclic Voltammetry, recorded today"},
+          {"E/V", "I/A", "t/s"},
+          {"0.5", "-1e-6", "0"},
+          {"0.49", "-2e-6", "0.1"}}},
+        {"comma and blank",
+         {"Potential/V, Current/A", "0.500, 1.0e-6", "0.499, 1.1e-6"},
+         {{"Potential/V", "Current/A"}, {"0.500", "1.0e-6"}, {"0.499", "1.1e-6"}}},
+        {"semicolons with decimal commas",
+         {"0,5;1,0E-6;1", "0,49;1,1E-6;1"},
+         {{"0,5", "1,0E-6", "1"}, {"0,49", "1,1E-6", "1"}}},
+        {"runs of blanks",
+         {"   0.50    1.0e-6", "   0.49   11.0e-6"},
+         {{"0.50", "1.0e-6"}, {"0.49", "11.0e-6"}}},
+    };
+    for (const auto& c : cases) {
+        const PreviewTable table = SplitPreview(c.lines);
+        EXPECT_EQ(table.rows, c.rows) << c.name;
+        std::size_t columns = 0;
+        for (const auto& row : c.rows) columns = std::max(columns, row.size());
+        EXPECT_EQ(table.columns, columns) << c.name;
+    }
+}
+
 bool HasLine(const std::vector<std::string>& lines, const std::string& part) {
     return std::any_of(lines.begin(), lines.end(),
                        [&](const std::string& l) { return l.find(part) != std::string::npos; });

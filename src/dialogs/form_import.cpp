@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "files/bounded_read.h"
 #include "files/native_files.h"
@@ -11,6 +12,61 @@
 #include "model/run_error.h"
 
 namespace quelm {
+
+PreviewTable SplitPreview(const std::vector<std::string>& lines) {
+    const auto split = [](const std::string& line, char sep) {
+        std::vector<std::string> cells;
+        if (sep == ' ') {
+            // Blanks and tabs in runs: a column of numbers aligned by spaces.
+            std::size_t at = 0;
+            while (true) {
+                at = line.find_first_not_of(" \t", at);
+                if (at == std::string::npos) break;
+                const std::size_t end = line.find_first_of(" \t", at);
+                cells.push_back(line.substr(at, end == std::string::npos ? end : end - at));
+                at = end;
+            }
+            return cells;
+        }
+        std::size_t start = 0;
+        while (true) {
+            const std::size_t end = line.find(sep, start);
+            std::string cell = line.substr(start, end == std::string::npos ? end : end - start);
+            const std::size_t first = cell.find_first_not_of(" \r");
+            const std::size_t last = cell.find_last_not_of(" \r");
+            cells.push_back(first == std::string::npos ? "" : cell.substr(first, last - first + 1));
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
+        return cells;
+    };
+    // The separator under which the most lines split into the same number of cells (two or
+    // more); ties go to the earlier in the list.
+    char best = ' ';
+    std::size_t bestLines = 0, bestCells = 0;
+    for (char sep : {'\t', ';', ',', ' '}) {
+        std::map<std::size_t, std::size_t> linesByCells;
+        for (const std::string& line : lines) {
+            const std::size_t n = split(line, sep).size();
+            if (n >= 2) ++linesByCells[n];
+        }
+        for (const auto& [cells, count] : linesByCells)
+            if (count > bestLines) {
+                best = sep;
+                bestLines = count;
+                bestCells = cells;
+            }
+    }
+    PreviewTable table;
+    for (const std::string& line : lines) {
+        std::vector<std::string> cells = split(line, best);
+        if (bestLines == 0 || cells.size() < 2 || cells.size() > bestCells)
+            cells = {line};  // not a row of the table: the line whole
+        table.columns = std::max(table.columns, cells.size());
+        table.rows.push_back(std::move(cells));
+    }
+    return table;
+}
 namespace {
 
 std::string ColumnItem(const DataTable& t, std::size_t k) {

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "files/data_file.h"
 #include "files/measured_curve.h"
@@ -29,6 +30,15 @@ namespace quelm {
 // The file-dialog filter of the dialog's Browse button.
 inline constexpr const char* kDataFilter =
     "data|*.txt;*.csv;*.mpt;*.mpr;*.pssession;*.dta;*.DTA;*.dat|all|*.*";
+
+// The preview's lines as a table: each line split at the separator most of them share (tab,
+// semicolon, comma, or runs of blanks), so that columns line up in the view. A line that
+// does not split into the table's columns (a header's words) is one cell of its own.
+struct PreviewTable {
+    std::vector<std::vector<std::string>> rows;
+    std::size_t columns = 0;  // the most cells of any row
+};
+PreviewTable SplitPreview(const std::vector<std::string>& lines);
 
 class FormImport : public FormModel {
   public:
@@ -67,6 +77,8 @@ class FormImport : public FormModel {
 
     // The parsed file; null before a file was read.
     const DataTable* Table() const { return table_.get(); }
+    // The file's first lines, in columns (empty before a file was read).
+    PreviewTable Preview() const { return table_ ? SplitPreview(table_->preview) : PreviewTable{}; }
     // The choices as they stand in the lists.
     CurveChoice Choice() const;
     // Reads and parses a file; false (and the message shown) when it cannot be imported.

@@ -2,15 +2,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFont>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
+#include <QTableWidget>
 #include <QVBoxLayout>
 #include <functional>
 #include <utility>
@@ -70,26 +69,43 @@ FormImportView::FormImportView(FormImport& model, QWidget* parent)
     top->addLayout(fileRow);
     top->addWidget(AddLabel(model.lblFormat, "lblFormat"));
 
-    // The file's first lines and the columns found, in a fixed-width font so columns line up.
-    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    // The file's first lines and the columns found: the lines in a table, a column for each
+    // field, so the columns line up whatever their widths; a wide file scrolls sideways.
     auto* found = new QHBoxLayout;
-    QLabel* preview = AddLabel(model.lblPreview, "lblPreview");
-    preview->setFont(fixed);
-    preview->setTextFormat(Qt::PlainText);
-    preview->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    preview->setFrameShape(QFrame::StyledPanel);
-    preview->setMinimumSize(360, 120);
-    // Wide files scroll sideways instead of squeezing their columns together.
-    auto* previewScroll = new QScrollArea(this);
-    previewScroll->setObjectName(QStringLiteral("PreviewScroll"));
-    previewScroll->setWidget(preview);
-    previewScroll->setWidgetResizable(true);
-    previewScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    previewScroll->setMinimumSize(380, 140);
+    auto* previewTable = new QTableWidget(this);
+    previewTable->setObjectName(QStringLiteral("PreviewTable"));
+    previewTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    previewTable->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    previewTable->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    previewTable->setWordWrap(false);
+    previewTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    previewTable->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    previewTable->setMinimumSize(380, 140);
+    previewTable->setToolTip(QStringLiteral("The first lines of the file, split into its columns"));
+    AddSync([previewTable, &model, shown = std::string()]() mutable {
+        // Filled anew only when another file (or the same one read again) is shown.
+        if (model.lblPreview.Caption() == shown && previewTable->rowCount() > 0) return;
+        shown = model.lblPreview.Caption();
+        const PreviewTable table = model.Preview();
+        previewTable->clear();
+        previewTable->clearSpans();
+        previewTable->setRowCount(static_cast<int>(table.rows.size()));
+        previewTable->setColumnCount(static_cast<int>(table.columns));
+        for (int r = 0; r < static_cast<int>(table.rows.size()); ++r) {
+            const std::vector<std::string>& cells = table.rows[static_cast<std::size_t>(r)];
+            for (int c = 0; c < static_cast<int>(cells.size()); ++c)
+                previewTable->setItem(r, c,
+                                      new QTableWidgetItem(QString::fromStdString(
+                                          cells[static_cast<std::size_t>(c)])));
+            // A header line that is no row of the table runs across the columns.
+            if (cells.size() == 1 && table.columns > 1)
+                previewTable->setSpan(r, 0, 1, static_cast<int>(table.columns));
+        }
+    });
     QLabel* columns = AddLabel(model.lblColumns, "lblColumns");
     columns->setTextFormat(Qt::PlainText);
     columns->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    found->addWidget(previewScroll, 2);
+    found->addWidget(previewTable, 2);
     found->addWidget(columns, 1);
     top->addLayout(found);
 

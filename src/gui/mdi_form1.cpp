@@ -83,9 +83,6 @@ class WindowPlotOutput : public PlotOutput {
     PlotDrawing draw_;
 };
 
-// A fit that has run this long is worth a question before Esc throws it away.
-constexpr double kAskBeforeStoppingAfter = 3.0;
-
 // The recent files between runs, as "S|path" (session) or "D|path" (data file).
 constexpr const char* kRecentKey = "recentFiles";
 
@@ -218,7 +215,7 @@ MDIForm1::MDIForm1(ProgramState& state, QWidget* parent)
 void MDIForm1::EscapePressed() {
     if (!run_->Running()) return;
     const bool fit = run_->Kind() != RunKind::kSimulate;
-    if (fit && run_->ElapsedSeconds() > kAskBeforeStoppingAfter) {
+    if (fit && run_->ElapsedSeconds() > askBeforeStoppingAfter_) {
         const std::string question = "Stop " + run_->Caption().toStdString() + "? It has run for " +
                                      std::to_string(static_cast<int>(run_->ElapsedSeconds())) +
                                      " s; a stopped fit keeps the best point it has reached.";

@@ -71,6 +71,9 @@ class MDIForm1 : public QMainWindow {
     void ShowResult();
 
     // What closing the window asks when curves or fit results are not saved.
+    // A fit that has run this long is worth a question before Esc throws it away.
+    static constexpr double kAskBeforeStoppingAfter = 3.0;
+    void SetStopQuestionAfter(double seconds) { askBeforeStoppingAfter_ = seconds; }
     static constexpr const char* kCloseQuestion =
         "The curves and fit results made since the session was last saved will be lost. Close "
         "Quelm anyway?";
@@ -108,6 +111,7 @@ class MDIForm1 : public QMainWindow {
     FormManual* manual_;
     QMdiSubWindow* plotWindow_ = nullptr;
     QMdiSubWindow* resultWindow_ = nullptr;
+    double askBeforeStoppingAfter_ = kAskBeforeStoppingAfter;
     std::unique_ptr<QtDrawingSurface> surface_;
     std::unique_ptr<PlotOutput> plotOutput_;
     PlotOutput* previousPlotOutput_ = nullptr;

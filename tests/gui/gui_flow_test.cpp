@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
@@ -15,6 +17,7 @@
 #include "gui/background_run.h"
 #include "gui/mdi_form1.h"
 #include "gui_fixture.h"
+#include "model/number_text.h"
 #include "model/run_error.h"
 
 using namespace quelm;
@@ -32,6 +35,8 @@ class GuiFlowTest : public DesktopTest {
     void ADroppedFileOpensInImportDataAndIsRecent();
     void StandardShortcutsBesideTheAccessKeys();
     void ATypedPathIsReadOnReturnAndNotImported();
+    void EscapeDuringALongFitAsksAndNoKeepsItRunning();
+    void ThePreviewShowsTheFileInAlignedColumns();
 };
 
 void GuiFlowTest::EscapeStopsFromTheMainWindowOnly() {
@@ -144,6 +149,94 @@ void GuiFlowTest::ATypedPathIsReadOnReturnAndNotImported() {
     QCOMPARE(State().store->CurveCount, 0);  // Return previews; Import imports
     QVERIFY(State().formImport.Visible());
     QVERIFY(messages_->messages.empty());
+}
+
+// The question's threshold is the window's (3 s); the test sets it, so no test waits seconds.
+void GuiFlowTest::EscapeDuringALongFitAsksAndNoKeepsItRunning() {
+    RunToEnd("mnuSimulate");  // the curve to fit
+    FormExpr& expr = State().formExpr;
+    const double truth = ReadNumber(expr.C(1).Text());
+    expr.C(1).SetNumber(1.5 * truth);
+    expr.CheckFitted(1).SetValue(true);
+    expr.TextCmin(1).SetNumber(0.1 * truth);
+    expr.TextCmax(1).SetNumber(10.0 * truth);
+    // Many starts: a fit that runs until it is stopped.
+    expr.CheckMultiStart.SetValue(true);
+    expr.TextStarts.SetText("200");
+    Main().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&Main()));
+    // How the fit ended: stopped, finished, or failed (also when it did not end in time).
+    const auto fitEnd = [this] {
+        const bool ended = QTest::qWaitFor([this] { return !Main().Run().Running(); }, 20000);
+        const auto& outcome = Main().Run().LastOutcome();
+        if (!ended || !outcome || outcome->kind != RunKind::kAutoFit) return RunEnd::kFailed;
+        return outcome->end;
+    };
+    // A fit younger than the threshold stops at once.
+    Main().SetStopQuestionAfter(3600.0);
+    Menu("mnuAutoFit");
+    QTRY_VERIFY(Main().Run().Running());
+    QTest::keyClick(&Main(), Qt::Key_Escape);
+    QVERIFY(fitEnd() == RunEnd::kStopped);
+    QVERIFY(messages_->questions.empty());
+    // Older: Esc asks first; No keeps it running, Yes stops it.
+    Main().SetStopQuestionAfter(0.0);
+    Menu("mnuAutoFit");
+    QTRY_VERIFY(Main().Run().Running() && Main().Run().ElapsedSeconds() > 0.0);
+    messages_->answers = {false};
+    QTest::keyClick(&Main(), Qt::Key_Escape);
+    QCOMPARE(messages_->questions.size(), std::size_t{1});
+    QVERIFY2(messages_->questions[0].rfind("Stop Auto Fit? It has run for ", 0) == 0,
+             messages_->questions[0].c_str());
+    QVERIFY(Main().Run().Running());
+    QVERIFY(!Main().Run().StopRequested());
+    messages_->answers = {true};
+    QTest::keyClick(&Main(), Qt::Key_Escape);
+    QCOMPARE(messages_->questions.size(), std::size_t{2});
+    QVERIFY(fitEnd() == RunEnd::kStopped);
+    // The Stop menu item never asks.
+    Menu("mnuAutoFit");
+    QTRY_VERIFY(Main().Run().Running());
+    Menu("mnuStop");
+    QVERIFY(fitEnd() == RunEnd::kStopped);
+    QCOMPARE(messages_->questions.size(), std::size_t{2});
+}
+
+// Columns of different widths under their names: each field in its own column.
+void GuiFlowTest::ThePreviewShowsTheFileInAlignedColumns() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("wide.txt");
+    QString text = "E/V\tI/A\tTime/s\tCycle\n";
+    for (int i = 0; i <= 50; ++i)
+        text += QString("%1\t%2\t%3\t1\n").arg(0.5 - 0.02 * i).arg(-1.234567e-6 * i).arg(0.2 * i);
+    QVERIFY(WriteText(path, text));
+    Menu("mnuImportData");
+    auto* file = Find<QLineEdit>("FormImport", "txtFile");
+    Type(file, path.toUtf8().constData());
+    QTest::keyClick(file, Qt::Key_Return);
+    QVERIFY(messages_->messages.empty());
+    auto* table = Find<QTableWidget>("FormImport", "PreviewTable");
+    QCOMPARE(table->columnCount(), 4);
+    QVERIFY(table->rowCount() >= 4);
+    const auto cell = [table](int r, int c) {
+        return table->item(r, c) ? table->item(r, c)->text() : QString();
+    };
+    QCOMPARE(cell(0, 0), QString("E/V"));
+    QCOMPARE(cell(0, 1), QString("I/A"));
+    QCOMPARE(cell(0, 3), QString("Cycle"));
+    QCOMPARE(cell(2, 0), QString("0.48"));
+    QCOMPARE(cell(2, 1), QString("-1.23457e-06"));
+    QCOMPARE(cell(2, 2), QString("0.2"));
+    // Each column as wide as its widest field: nothing cut.
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < table->rowCount(); ++r)
+            QVERIFY2(table->fontMetrics().horizontalAdvance(cell(r, c)) <= table->columnWidth(c),
+                     qPrintable(cell(r, c)));
+    // A narrow dialog scrolls the table sideways.
+    table->parentWidget()->resize(200, table->parentWidget()->height());
+    table->setMinimumWidth(0);
+    table->resize(150, table->height());
+    QTRY_VERIFY(table->horizontalScrollBar()->maximum() > 0);
 }
 
 QTEST_MAIN(GuiFlowTest)
