@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 
 #include "dialogs/field_check.h"
 #include "gui/background_run.h"
@@ -32,10 +33,17 @@ void SyncControl(QWidget* widget, const Control& control) {
 
 }  // namespace
 
+QString PlaceKey(const QString& window) {
+    return QStringLiteral("windows/") + window;
+}
+
 FormView::FormView(FormModel& model, const char* name, QWidget* parent)
     : QDialog(parent), model_(model) {
     setObjectName(QString::fromLatin1(name));
     setModal(false);
+    place_ = QSettings(QStringLiteral("Quelm"), QStringLiteral("Quelm"))
+                 .value(PlaceKey(objectName()))
+                 .toByteArray();
     // A worker's changes are shown when its run ends (RefreshAll), never from the worker.
     model_.SetListener([this] {
         if (OnWindowThread()) Refresh();
@@ -214,6 +222,22 @@ bool FormView::event(QEvent* e) {
             Event(activate);
     }
     return QDialog::event(e);
+}
+
+void FormView::showEvent(QShowEvent* e) {
+    // After QDialog placed it over the main window: the place it was left in wins. A place on
+    // a screen no longer there is brought onto the screen by restoreGeometry.
+    if (!place_.isEmpty() && !e->spontaneous()) restoreGeometry(place_);
+    QDialog::showEvent(e);
+}
+
+void FormView::hideEvent(QHideEvent* e) {
+    if (!e->spontaneous()) {
+        place_ = saveGeometry();
+        QSettings(QStringLiteral("Quelm"), QStringLiteral("Quelm"))
+            .setValue(PlaceKey(objectName()), place_);
+    }
+    QDialog::hideEvent(e);
 }
 
 void FormView::Reactivate() {

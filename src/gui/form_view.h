@@ -65,6 +65,9 @@ class FormView : public QDialog {
 
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // The window comes back where and as large as it was left, in this run and the next.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     // Escape: hides the dialog like its close box.
     void reject() override;
 
@@ -77,7 +80,11 @@ class FormView : public QDialog {
     std::vector<std::pair<TextBox*, QLineEdit*>> texts_;
     bool refreshing_ = false;
     QElapsedTimer shown_;
+    QByteArray place_;  // saveGeometry() of the last time it was open; empty before
 };
+
+// The settings key of a window's place ("windows/FormIns").
+QString PlaceKey(const QString& window);
 
 template <typename Options>
 QRadioButton* FormView::AddOption(Options& group, int index, const QString& name) {

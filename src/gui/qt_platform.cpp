@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QSettings>
 #include <QStringList>
 #include <QTime>
 #include <algorithm>
@@ -91,16 +94,56 @@ bool QtMessageBox::Ask(const std::string& text) {
     return answer == QMessageBox::Yes;
 }
 
+QtFileDialog::Kind QtFileDialog::KindOf(const std::string& filter, bool save) {
+    if (filter.find("*.qss") != std::string::npos) return Kind::kSessions;
+    return save ? Kind::kExports : Kind::kData;
+}
+
+QString QtFileDialog::FolderKey(Kind kind) {
+    switch (kind) {
+        case Kind::kSessions:
+            return QStringLiteral("folders/sessions");
+        case Kind::kData:
+            return QStringLiteral("folders/data");
+        case Kind::kExports:
+            break;
+    }
+    return QStringLiteral("folders/exports");
+}
+
+namespace {
+
+QString LastFolder(QtFileDialog::Kind kind) {
+    const QString folder = QSettings(QStringLiteral("Quelm"), QStringLiteral("Quelm"))
+                               .value(QtFileDialog::FolderKey(kind))
+                               .toString();
+    // None yet: the folder the program started in, not the one another kind was last in.
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::currentPath();
+}
+
+// The chosen file's folder, for the next dialog of its kind.
+std::string Remembered(QtFileDialog::Kind kind, const std::string& chosen) {
+    if (!chosen.empty())
+        QSettings(QStringLiteral("Quelm"), QStringLiteral("Quelm"))
+            .setValue(QtFileDialog::FolderKey(kind),
+                      QFileInfo(QString::fromStdString(chosen)).absolutePath());
+    return chosen;
+}
+
+}  // namespace
+
 std::string QtFileDialog::OpenFileName(const std::string& filter) {
     if (!OnWindowThread()) {
         std::string name;
         RunOnWindowThread([&] { name = OpenFileName(filter); });
         return name;
     }
-    return RunModal([&] {
-        return QFileDialog::getOpenFileName(parent_, QString(), QString(), QtFilter(filter))
-            .toStdString();
-    });
+    const Kind kind = KindOf(filter, false);
+    return Remembered(kind, RunModal([&] {
+                          return QFileDialog::getOpenFileName(parent_, QString(), LastFolder(kind),
+                                                              QtFilter(filter))
+                              .toStdString();
+                      }));
 }
 
 std::string QtFileDialog::SaveFileName(const std::string& filter) {
@@ -111,24 +154,28 @@ std::string QtFileDialog::SaveFileName(const std::string& filter) {
     }
     // A name typed without an extension gets the filter's (s1 -> s1.qss), before the dialog
     // asks whether to replace an existing file of that name, so the open dialog shows it.
-    return RunModal([&] {
-        QFileDialog dialog(parent_, QString(), QString(), QtFilter(filter));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        // The extension follows the file type picked (Export Plot: svg or png).
-        const QStringList types = QtFilter(filter).split(QStringLiteral(";;"));
-        auto chosen = [&] { return static_cast<int>(types.indexOf(dialog.selectedNameFilter())); };
-        auto suffix = [&] {
-            const std::string probe = WithDefaultExtension("x", filter, std::max(chosen(), 0));
-            dialog.setDefaultSuffix(probe.size() > 2 ? QString::fromStdString(probe.substr(2))
-                                                     : QString());
-        };
-        suffix();
-        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, suffix);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return std::string();
-        return WithDefaultExtension(dialog.selectedFiles().first().toStdString(), filter,
-                                    std::max(chosen(), 0));
-    });
+    const Kind kind = KindOf(filter, true);
+    return Remembered(
+        kind, RunModal([&] {
+            QFileDialog dialog(parent_, QString(), LastFolder(kind), QtFilter(filter));
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            // The extension follows the file type picked (Export Plot: svg or png).
+            const QStringList types = QtFilter(filter).split(QStringLiteral(";;"));
+            auto chosen = [&] {
+                return static_cast<int>(types.indexOf(dialog.selectedNameFilter()));
+            };
+            auto suffix = [&] {
+                const std::string probe = WithDefaultExtension("x", filter, std::max(chosen(), 0));
+                dialog.setDefaultSuffix(probe.size() > 2 ? QString::fromStdString(probe.substr(2))
+                                                         : QString());
+            };
+            suffix();
+            QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, suffix);
+            if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+                return std::string();
+            return WithDefaultExtension(dialog.selectedFiles().first().toStdString(), filter,
+                                        std::max(chosen(), 0));
+        }));
 }
 
 double QtClock::SecondsSinceMidnight() {

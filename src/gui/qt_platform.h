@@ -33,8 +33,15 @@ class QtMessageBox : public MessageBox {
     QWidget* parent_;
 };
 
+// Each kind of file starts in the folder the last one of its kind was chosen in, in this run
+// and the next: sessions, data files opened, files written by an export.
 class QtFileDialog : public FileDialog {
   public:
+    enum class Kind { kSessions, kData, kExports };
+    static Kind KindOf(const std::string& filter, bool save);
+    // The settings key of a kind's folder ("folders/data").
+    static QString FolderKey(Kind kind);
+
     explicit QtFileDialog(QWidget* parent) : parent_(parent) {}
     std::string OpenFileName(const std::string& filter) override;
     std::string SaveFileName(const std::string& filter) override;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QSettings>
 #include <QtTest>
 
 #include "gui/background_run.h"
@@ -10,6 +11,19 @@ namespace quelm::gui {
 
 void DesktopTest::Start(int services) {
     desktop_.reset();
+    // Every test starts with no window placed and no folder remembered.
+    QSettings settings(QStringLiteral("Quelm"), QStringLiteral("Quelm"));
+    settings.remove(QStringLiteral("windows"));
+    settings.remove(QStringLiteral("folders"));
+    Launch(services);
+}
+
+void DesktopTest::Restart() {
+    desktop_.reset();
+    Launch(services_);
+}
+
+void DesktopTest::Launch(int services) {
     messages_ = services & kMessages ? std::make_unique<MessageLog>() : nullptr;
     files_ = services & kFiles ? std::make_unique<ScriptedFileDialog>() : nullptr;
     cursor_ = services & kCursor ? std::make_unique<CountingCursor>() : nullptr;

@@ -50,6 +50,8 @@ class DesktopTest : public QObject {
     void Start(int services);
     void Start() { Start(services_); }
     void Stop() { desktop_.reset(); }
+    // The program closed and started again with the settings it left (the next run).
+    void Restart();
 
     MDIForm1& Main() { return desktop_->Window(); }
     ProgramState& State() { return desktop_->State(); }
@@ -74,6 +76,8 @@ class DesktopTest : public QObject {
     std::unique_ptr<Desktop> desktop_;  // last: it uses the services above
 
   private:
+    void Launch(int services);
+
     int services_;
 };
 

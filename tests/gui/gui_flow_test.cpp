@@ -2,7 +2,9 @@
 // closing over unsaved curves asks; a refused run says why and puts the focus on the field;
 // a dropped file opens in Import Data; the recent files; the standard shortcuts beside the
 // access keys.
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
@@ -16,6 +18,7 @@
 #include "../program_fixture.h"
 #include "gui/background_run.h"
 #include "gui/mdi_form1.h"
+#include "gui/qt_platform.h"
 #include "gui_fixture.h"
 #include "model/number_text.h"
 #include "model/run_error.h"
@@ -37,6 +40,8 @@ class GuiFlowTest : public DesktopTest {
     void ATypedPathIsReadOnReturnAndNotImported();
     void EscapeDuringALongFitAsksAndNoKeepsItRunning();
     void ThePreviewShowsTheFileInAlignedColumns();
+    void DialogsOpenWhereAndAsLargeAsTheyWereLeft();
+    void FileDialogsStartInTheLastFolderOfTheirKind();
 };
 
 void GuiFlowTest::EscapeStopsFromTheMainWindowOnly() {
@@ -237,6 +242,87 @@ void GuiFlowTest::ThePreviewShowsTheFileInAlignedColumns() {
     table->setMinimumWidth(0);
     table->resize(150, table->height());
     QTRY_VERIFY(table->horizontalScrollBar()->maximum() > 0);
+}
+
+// A dialog sized by its fields (Instrument) keeps its place; one a person can resize (Import
+// Data) its place and size.
+void GuiFlowTest::DialogsOpenWhereAndAsLargeAsTheyWereLeft() {
+    const struct {
+        const char* item;
+        const char* name;
+        QSize grow;
+    } dialogs[] = {{"mnuInstrument", "FormIns", {0, 0}}, {"mnuImportData", "FormImport", {41, 19}}};
+    std::vector<QRect> left;
+    for (const auto& d : dialogs) {
+        Menu(d.item);
+        QWidget* dialog = Dialog(d.name);
+        QTRY_VERIFY(dialog->isVisible());
+        const QRect first = dialog->geometry();
+        left.emplace_back(first.topLeft() + QPoint(37, 23), first.size() + d.grow);
+        dialog->setGeometry(left.back());
+        QTRY_COMPARE(dialog->geometry(), left.back());
+        QTest::keyClick(dialog, Qt::Key_Escape);  // closed like its close box
+        QTRY_VERIFY(!dialog->isVisible());
+        // Opened again in this run.
+        Menu(d.item);
+        QTRY_VERIFY(dialog->isVisible());
+        QCOMPARE(dialog->geometry(), left.back());
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTRY_VERIFY(!dialog->isVisible());
+    }
+    // And in the next run.
+    Restart();
+    for (std::size_t k = 0; k < std::size(dialogs); ++k) {
+        Menu(dialogs[k].item);
+        QWidget* dialog = Dialog(dialogs[k].name);
+        QTRY_VERIFY(dialog->isVisible());
+        QCOMPARE(dialog->geometry(), left[k]);
+    }
+    // A dialog never opened keeps its own first place.
+    Menu("mnuTech");
+    QTRY_VERIFY(Dialog("FormTech")->isVisible());
+    QVERIFY(Dialog("FormTech")->pos() != left[0].topLeft());
+}
+
+// The real file dialogs: each opens in the folder its kind was last chosen in, in this run and
+// the next (a fresh file dialog reads the settings).
+void GuiFlowTest::FileDialogsStartInTheLastFolderOfTheirKind() {
+    QTemporaryDir data, sessions;
+    const QString dataFile = QDir(data.path()).filePath("cv.csv");
+    const QString sessionFile = QDir(sessions.path()).filePath("s1.qss");
+    QVERIFY(WriteText(dataFile, "0.5,1e-6\n0.4,2e-6\n"));
+    QVERIFY(WriteText(sessionFile, "{}"));
+    QStringList opened;  // the folder each dialog opened in
+    QString choose;      // the file the next dialog picks ("": cancel)
+    ModalBoxes boxes([&](QWidget* box) {
+        auto* dialog = qobject_cast<QFileDialog*>(box);
+        if (!dialog) return;
+        opened << QDir(dialog->directory()).absolutePath();
+        if (choose.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->selectFile(choose);
+        static_cast<QDialog*>(dialog)->accept();  // QFileDialog's own is protected
+    });
+    QtFileDialog files(&Main());
+    choose = dataFile;
+    QCOMPARE(QString::fromStdString(files.OpenFileName(kDataFilter)), dataFile);
+    choose = sessionFile;
+    QCOMPARE(QString::fromStdString(files.OpenFileName("session|*.qss")), sessionFile);
+    choose.clear();
+    files.OpenFileName(kDataFilter);
+    files.OpenFileName("session|*.qss");
+    QtFileDialog nextRun(&Main());
+    nextRun.OpenFileName(kDataFilter);
+    // An export has a folder of its own, not yet chosen.
+    nextRun.SaveFileName("csv|*.csv");
+    QCOMPARE(opened.size(), 6);
+    QCOMPARE(opened[2], QDir(data.path()).absolutePath());
+    QCOMPARE(opened[3], QDir(sessions.path()).absolutePath());
+    QCOMPARE(opened[4], QDir(data.path()).absolutePath());
+    QVERIFY(opened[5] != QDir(data.path()).absolutePath());
+    QVERIFY(opened[5] != QDir(sessions.path()).absolutePath());
 }
 
 QTEST_MAIN(GuiFlowTest)
