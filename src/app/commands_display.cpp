@@ -35,6 +35,7 @@ void RegisterDisplayCommands(ProgramState& state) {
         s->plotView.Reset();  // the plot's own limits again after a zoom or pan
         s->Host().PlotCurves(*s);
     });
+    s->RegisterCommand("mnuCurveTable", [s] { s->Host().ShowCurveTable(*s); });
     s->RegisterCommand("mnuNextCurve", [s] {
         CurveStore& store = *s->store;
         store.CurrentCurve = store.CurrentCurve < store.CurveCount ? store.CurrentCurve + 1 : 1;

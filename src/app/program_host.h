@@ -29,6 +29,9 @@ class ProgramHost {
     virtual void ExitProgram(ProgramState& state) { (void)state; }
     // Help > Contents: opens the manual in a window. The default does nothing.
     virtual void ShowManual(ProgramState& state) { (void)state; }
+    // Display > Curve Table: the curves' points in a table. The default does nothing (a
+    // script writes curves with Export Data).
+    virtual void ShowCurveTable(ProgramState& state) { (void)state; }
     // Export Plot's picture size: the desktop asks for it (state.pictureSize); false when the
     // user cancelled. The default keeps the values as they are.
     virtual bool AskPictureSize(ProgramState& state) {

@@ -26,8 +26,10 @@
 #include "app/program_state.h"
 #include "display/plot_curves.h"
 #include "display/plot_legend.h"
+#include "display/text_output.h"
 #include "gui/background_run.h"
 #include "gui/curve_list_view.h"
+#include "gui/curve_table_view.h"
 #include "gui/form_about.h"
 #include "gui/form_manual.h"
 #include "gui/form_plot.h"
@@ -367,6 +369,9 @@ class MDIForm1::DesktopHost final : public ProgramHost {
         RunOnWindowThread([this] { window_.DrawPlot(); });
     }
     void ExitProgram(ProgramState&) override { window_.close(); }
+    void ShowCurveTable(ProgramState&) override {
+        RunOnWindowThread([this] { window_.ShowCurveTable(); });
+    }
     void ShowManual(ProgramState& state) override {
         const QString path = FindManual();
         if (path.isEmpty() || !window_.manual_->Open(path))
@@ -505,7 +510,26 @@ void MDIForm1::RefreshAll() {
     if (curveListView_) state_.formCurveList.Reload();
 }
 
+void MDIForm1::LoadCurveTable() {
+    const std::string quantity = state_.formOption.ComboY.Text();
+    std::string symbol = "I";
+    if (quantity == "resistance R") symbol = "R";
+    if (quantity == "conductance Cond") symbol = "Cond";
+    if (quantity == "surface concentration C") symbol = "C";
+    curveTable_->Load(*state_.store, symbol, QuantityUnit(quantity));
+}
+
+void MDIForm1::ShowCurveTable() {
+    if (!curveTable_) curveTable_ = new FormCurveTable(this);
+    LoadCurveTable();
+    curveTable_->show();
+    curveTable_->raise();
+    curveTable_->activateWindow();
+}
+
 void MDIForm1::DrawPlot() {
+    // Every change of the curves is drawn: an open table follows it.
+    if (curveTable_ && curveTable_->isVisible()) LoadCurveTable();
     plotted_ = true;
     const PlotFrame frame = state_.DrawPlotOn(*surface_);
     surface_->Finish();

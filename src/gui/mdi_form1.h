@@ -63,6 +63,11 @@ class MDIForm1 : public QMainWindow {
     FormResult* Result() const { return result_; }
     FormAbout* About() const { return about_; }
     FormManual* Manual() const { return manual_; }
+    class FormCurveTable* CurveTable() const {
+        return curveTable_;
+    }
+    // Display > Curve Table: the table of the curves as they stand, kept up to date while open.
+    void ShowCurveTable();
     FormCurveListView* CurveList() const { return curveListView_; }
     QMdiArea* Area() const { return area_; }
     const MenuBar& Menus() const { return menus_; }
@@ -109,6 +114,8 @@ class MDIForm1 : public QMainWindow {
     FormResult* result_;
     FormAbout* about_;
     FormManual* manual_;
+    class FormCurveTable* curveTable_ = nullptr;
+    void LoadCurveTable();
     QMdiSubWindow* plotWindow_ = nullptr;
     QMdiSubWindow* resultWindow_ = nullptr;
     double askBeforeStoppingAfter_ = kAskBeforeStoppingAfter;

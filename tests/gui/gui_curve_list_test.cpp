@@ -2,12 +2,16 @@
 // selected and Delete takes that curve off the plot; the Shown tick hides one; Rename names
 // it in the legend.
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QtTest>
 
 #include "gui/curve_list_view.h"
+#include "gui/curve_table_view.h"
 #include "gui/form_plot.h"
 #include "gui/qt_drawing_surface.h"
 #include "gui_fixture.h"
@@ -42,6 +46,7 @@ class GuiCurveListTest : public DesktopTest {
 
     void ListsTheCurvesAndDeleteTakesOneOffThePlot();
     void TheTickHidesACurveAndRenameNamesItInTheLegend();
+    void TheCurveTableShowsEachCurveOnItsOwnPotentialsAndCopies();
 
   private:
     QTableWidget* Table() { return Main().CurveList()->Table(); }
@@ -99,6 +104,53 @@ void GuiCurveListTest::TheTickHidesACurveAndRenameNamesItInTheLegend() {
     QCOMPARE(table->item(0, kName)->text(), QString("ferrocene, pH 7"));
     QCOMPARE(LegendTexts().at(0), QString("1  ferrocene, pH 7"));
     QVERIFY(messages_->messages.empty());
+}
+
+void GuiCurveListTest::TheCurveTableShowsEachCurveOnItsOwnPotentialsAndCopies() {
+    // A fourth curve on another programme: its own start and step.
+    State().formIns.Estart.SetText("0.6");
+    State().formIns.Estep.SetText("0.002");
+    RunToEnd("mnuSimulate");
+    const CurveStore& store = *State().store;
+    QCOMPARE(store.CurveCount, 4);
+    QVERIFY(CurvePoints(store, 4) != CurvePoints(store, 1));
+    Menu("mnuCurveTable");
+    FormCurveTable* form = Main().CurveTable();
+    QVERIFY(form);
+    QTRY_VERIFY(form->isVisible());
+    QAbstractItemModel* model = form->Table()->model();
+    QCOMPARE(model->columnCount(), 8);
+    QCOMPARE(model->rowCount(), std::max(CurvePoints(store, 1), CurvePoints(store, 4)));
+    QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QString("E /V (1)"));
+    QCOMPARE(model->headerData(7, Qt::Horizontal).toString(), QString("I /A (4)"));
+    const auto number = [model](int r, int c) {
+        return model->index(r, c).data().toString().toDouble();
+    };
+    for (int i : {1, 7, CurvePoints(store, 4)}) {
+        QCOMPARE(number(i - 1, 6), CurveX(store, 4, i));
+        QCOMPARE(number(i - 1, 7), store.Y(i, 4));
+    }
+    QCOMPARE(number(0, 0), CurveX(store, 1, 1));
+    QCOMPARE(number(4, 1), store.Y(5, 1));
+    // Past a shorter curve's last point its cells are empty.
+    const int shorter = std::min(CurvePoints(store, 1), CurvePoints(store, 4));
+    const int column = CurvePoints(store, 1) < CurvePoints(store, 4) ? 0 : 6;
+    QVERIFY(model->index(shorter, column).data().toString().isEmpty());
+    // The selection copies as tab-separated lines under the column titles.
+    form->Table()->setFocus();
+    form->Table()->setCurrentIndex(model->index(0, 0));
+    form->Table()->selectionModel()->select(QItemSelection(model->index(0, 0), model->index(1, 1)),
+                                            QItemSelectionModel::ClearAndSelect);
+    QTest::keyClick(form->Table(), Qt::Key_C, Qt::ControlModifier);
+    const QStringList lines = QGuiApplication::clipboard()->text().split('\n');
+    QCOMPARE(lines[0], QString("E /V (1)\tI /A (1)"));
+    QCOMPARE(lines[1].split('\t').size(), 2);
+    QCOMPARE(lines[1].split('\t')[0].toDouble(), CurveX(store, 1, 1));
+    // A curve changed while the table is open changes in it.
+    const double before = store.Y(3, 4);
+    Main().Dispatch("mnuMinusY");
+    QCOMPARE(store.Y(3, 4), -before);
+    QTRY_COMPARE(number(2, 7), -before);
 }
 
 QTEST_MAIN(GuiCurveListTest)
