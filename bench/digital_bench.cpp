@@ -87,6 +87,8 @@ void RunEngine(benchmark::State& state, ParameterSet params, const MechanismTabl
     if (!fixedGrid) {
         state.counters["steps"] = static_cast<double>(counters.steps);
         state.counters["factorisations"] = static_cast<double>(counters.factorisations);
+        state.counters["newton"] = static_cast<double>(counters.newtonIterations);
+        state.counters["rejected"] = static_cast<double>(counters.rejectedSteps);
     }
 }
 
@@ -116,17 +118,20 @@ void BM_AccurateCyclic2000(benchmark::State& state) {
 }
 BENCHMARK(BM_AccurateCyclic2000)->Unit(benchmark::kMicrosecond);
 
-// Every technique on A + e = B, 121 points from 0.3 to -0.3 V; the argument is the
-// technique, the second one 1 for the fixed grid.
+// Every technique on A + e = B, 121 points from 0.3 to -0.3 V; the first argument is the
+// technique, the second the engine: 0 the accurate one (even sub-steps after every jump), 1
+// the fixed grid, 2 the accurate one with the earlier expanding sub-steps. The accurate/fixed
+// ratio of each technique is read from one run.
 void BM_Technique(benchmark::State& state) {
     ParameterSet params = InitialParameters();
     params.Technique = static_cast<TechniqueId>(state.range(0));
+    params.EarlierJumpSteps = state.range(1) == 2;
     RunEngine(state, params, SchemeAB(), state.range(1) == 1);
     state.counters["technique"] = static_cast<double>(state.range(0));
 }
 BENCHMARK(BM_Technique)
-    ->ArgsProduct({{1, 2, 3, 4, 5}, {0, 1}})
-    ->ArgNames({"technique", "fixed"})
+    ->ArgsProduct({{1, 2, 3, 4, 5}, {0, 1, 2}})
+    ->ArgNames({"technique", "engine"})
     ->Unit(benchmark::kMicrosecond);
 
 // The accurate engine's pulses at a finer step plan (sub-steps growing by 1.01 after every

@@ -132,6 +132,51 @@ TEST(DigitalAccuracy, PlanarOneElectronCurvesMeetTheirClosedForms) {
     ExpectCases(cases);
 }
 
+// Every point of the pulse techniques against the exact superposition of Cottrell responses
+// for its programme (reversible A + e = B at the plane, where the surface concentrations
+// follow the potential at once): within 0.1 % of the curve's largest current with the even
+// sub-steps after every jump and with the earlier expanding ones (measured: 0.025 % DC and
+// NP, 0.02 % DP, 0.064 % SW with the even steps; 0.040 / 0.040 / 0.037 / 0.060 % earlier).
+TEST(DigitalAccuracy, PulseCurvesMeetTheExactSuperpositionWithBothJumpPlans) {
+    auto reference = [](const ParameterSet& p, const std::vector<double>& x) {
+        switch (p.Technique) {
+            case TechniqueId::kDifferentialPulse:
+                return DifferentialPulseReference(p, x);
+            case TechniqueId::kSquareWave:
+                return SquareWaveReference(p, x);
+            default:
+                break;
+        }
+        // A fresh drop at every point: one step to the potential (DC) or to the pulse (NP).
+        std::vector<double> out;
+        for (double Ep : x)
+            out.push_back(p.Technique == TechniqueId::kDc
+                              ? SuperposedCurrent(p, {Ep}, {0.0}, p.td)
+                              : SuperposedCurrent(p, {Ep + p.Epulse}, {0.0}, p.tp));
+        return out;
+    };
+    for (bool earlier : {false, true}) {
+        for (TechniqueId technique : {TechniqueId::kDc, TechniqueId::kNormalPulse,
+                                      TechniqueId::kDifferentialPulse, TechniqueId::kSquareWave}) {
+            SCOPED_TRACE(std::string(earlier ? "earlier steps" : "even steps") + ", technique " +
+                         std::to_string(static_cast<int>(technique)));
+            ParameterSet p = Reversible();
+            p.Technique = technique;
+            p.EarlierJumpSteps = earlier;
+            const Curve curve = Simulate(p, SchemeAB());
+            ASSERT_TRUE(curve.messages.empty()) << FirstMessage(curve);
+            const std::vector<double> exact = reference(p, curve.x);
+            double largest = 0.0;
+            double worst = 0.0;
+            for (std::size_t i = 0; i < exact.size(); ++i) {
+                largest = std::max(largest, std::abs(exact[i]));
+                worst = std::max(worst, std::abs(curve.y[i] - exact[i]));
+            }
+            EXPECT_LT(worst / largest, 0.001);
+        }
+    }
+}
+
 // Halving the potential step (and so the time per point) leaves the reversible peak where it
 // was: the engine resolves time and space from its own accuracy target, not from the step.
 TEST(DigitalAccuracy, ReversiblePeakConvergesAsTheStepShrinks) {
@@ -456,6 +501,7 @@ TEST(DigitalAccuracy, TighterSettingsBringTheStepCurrentCloserToCottrell) {
     DigitalAccuracy tight;
     tight.firstStepFraction /= 4.0;
     tight.stepGrowth = 1.01;
+    tight.evenSteps *= 4;
     tight.firstBox /= 4.0;
     tight.gridExpansion = 1.01;
     tight.extent = 8.0;

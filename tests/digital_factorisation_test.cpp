@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "digital/accurate_engine.h"
 #include "digital/digital_scheme.h"
@@ -36,16 +37,25 @@ constexpr TechniqueId kTechniques[] = {TechniqueId::kSweep, TechniqueId::kDc,
                                        TechniqueId::kSquareWave};
 
 TEST(DigitalFactorisations, TwiceThePointsCostNoFurtherFactorisationOnTheOneDimensionalEngine) {
+    // Finer settings for both plans of the sub-steps after a jump: the even steps (twice and
+    // four times as many) and the earlier expanding ones (growth 1.02 and 1.01 from half and a
+    // quarter of the first step).
     DigitalAccuracy finer;
     finer.stepGrowth = 1.02;
     finer.firstStepFraction /= 2.0;
+    finer.evenSteps *= 2;
     DigitalAccuracy finest;
     finest.stepGrowth = 1.01;
     finest.firstStepFraction /= 4.0;
-    const DigitalAccuracy settings[] = {DigitalAccuracy{}, finer, finest};
+    finest.evenSteps *= 4;
+    std::vector<DigitalAccuracy> settings = {DigitalAccuracy{}, finer, finest};
+    for (std::size_t s = 0; s < 3; ++s) {
+        settings.push_back(settings[s]);
+        settings.back().jumpSteps = DigitalAccuracy::JumpSteps::kExpanding;
+    }
     const MechanismTables mech = SchemeAB();
     for (TechniqueId technique : kTechniques) {
-        for (int s = 0; s < 3; ++s) {
+        for (std::size_t s = 0; s < settings.size(); ++s) {
             SCOPED_TRACE("technique " + std::to_string(static_cast<int>(technique)) + ", setting " +
                          std::to_string(s));
             auto run = [&](double Estep) {

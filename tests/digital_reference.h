@@ -77,6 +77,7 @@ inline Curve SimulateConverged(const ParameterSet& p, const MechanismTables& mec
     acc.sweepStep *= scale;
     acc.firstStepFraction *= scale;
     acc.stepGrowth = 1.0 + (acc.stepGrowth - 1.0) * scale;
+    acc.evenSteps = static_cast<int>(std::lround(acc.evenSteps / scale));
     acc.firstBox *= scale;
     acc.gridExpansion = 1.0 + (acc.gridExpansion - 1.0) * scale;
     SimulateAccurate(SchemeFrom(p, mech), ProgrammeFrom(p), *store, nullptr, acc);

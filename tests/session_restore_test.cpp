@@ -191,6 +191,40 @@ TEST(SessionOpen, ASessionWithoutTheEngineBoxLoadsOnTheFixedGrid) {
     EXPECT_FALSE(restored.CurveBits() == earlier.CurveBits());
 }
 
+// A session written before the even sub-steps after a jump has no CheckEarlierSteps line: it
+// loads with the earlier pulse steps ticked and gives its differential-pulse curve bit for bit.
+TEST(SessionOpen, ASessionWithoutTheStepsBoxKeepsTheEarlierPulseSteps) {
+    Program fresh;
+    EXPECT_FALSE(fresh.state.formMech.CheckEarlierSteps.Value());
+    EXPECT_FALSE(fresh.state.params.EarlierJumpSteps);
+
+    Program earlier;
+    DigitalExperiment(earlier.state);
+    earlier.state.formMech.CheckEarlierSteps.SetValue(true);
+    earlier.state.RunCommand("mnuSimulate");
+    earlier.state.RunCommand("mnuSimulate");
+    ASSERT_TRUE(earlier.log.messages.empty()) << earlier.log.messages.front();
+    std::string saved = SessionText(earlier.state);
+    ReplaceLine(saved, "CheckEarlierSteps", nullptr);
+    ASSERT_EQ(saved.find("CheckEarlierSteps"), std::string::npos);
+
+    Program restored;
+    SessionParse parsed = ParseSession(saved);
+    ASSERT_TRUE(parsed.document) << DescribeFault(parsed.fault);
+    ASSERT_FALSE(RestoreSession(restored.state, *parsed.document));
+    EXPECT_TRUE(restored.state.formMech.CheckEarlierSteps.Value());
+    EXPECT_TRUE(restored.state.params.EarlierJumpSteps);
+    restored.state.RunCommand("mnuSimulate");
+    EXPECT_TRUE(restored.log.messages.empty());
+    EXPECT_TRUE(restored.CurveBits() == earlier.CurveBits());
+
+    // The even steps give another curve of the same experiment.
+    restored.state.formMech.CheckEarlierSteps.SetValue(false);
+    restored.state.RunCommand("mnuSimulate");
+    EXPECT_TRUE(restored.log.messages.empty());
+    EXPECT_FALSE(restored.CurveBits() == earlier.CurveBits());
+}
+
 // A session written before the waveform and the programme has none of their lines: it loads
 // with the linear ramp on the scan mode's programme and gives the curve it gave (here: those
 // lines taken out of a staircase programme's session).

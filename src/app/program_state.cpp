@@ -65,6 +65,7 @@ ProgramState::ProgramState(Platform given)
     formExpr.Form_Load();
     params.Digital = formMech.CheckDigital.Value();
     params.FixedGrid = formMech.CheckFixedGrid.Value();
+    params.EarlierJumpSteps = formMech.CheckEarlierSteps.Value();
     params.Electrode = ElectrodeId::kPlanar;
 
     RegisterCommand("mnuTech", [this] { formTech.Show(); });

@@ -298,6 +298,10 @@ FormControls ControlsOf(FormMech& form) {
     // with the engine they were made with.
     table.AddCheck("CheckFixedGrid", kNoIndex, form.CheckFixedGrid);
     table.SetWhenAbsent("CheckFixedGrid", "1");
+    // Sessions saved before the even sub-steps after a jump keep the steps they were made
+    // with, and so their curves.
+    table.AddCheck("CheckEarlierSteps", kNoIndex, form.CheckEarlierSteps);
+    table.SetWhenAbsent("CheckEarlierSteps", "1");
     table.AddOptions("mech", form.mech);
     table.AddCheck("CheckEarlier", kNoIndex, form.CheckEarlier);
     // Sessions from before the convolution path reproduce their curves with the earlier forms.

@@ -8,6 +8,7 @@ namespace quelm {
 FormMech::FormMech(DialogContext& context) : FormModel("Mechanism"), context_(context) {
     CheckDigital.Attach(this);
     CheckFixedGrid.Attach(this);
+    CheckEarlierSteps.Attach(this);
     Frame1.Attach(this);
     mech.Attach(this);
     CheckEarlier.Attach(this);
@@ -29,6 +30,10 @@ FormMech::FormMech(DialogContext& context) : FormModel("Mechanism"), context_(co
     CheckDigital.SetValue(true);
     CheckFixedGrid.SetCaption("fixed grid (earlier results)");
     CheckFixedGrid.SetToolTip("the digital engine of the earlier versions, for their results");
+    CheckEarlierSteps.SetCaption("earlier pulse steps");
+    CheckEarlierSteps.SetToolTip(
+        "the accurate engine's finer sub-steps after every pulse and potential step, as in "
+        "earlier versions, for their results");
     Frame1.SetCaption("Analytical Simulation");
     Frame1.Hide();
     struct Option {
@@ -74,6 +79,7 @@ FormMech::FormMech(DialogContext& context) : FormModel("Mechanism"), context_(co
     // Handlers last, so the start-up values above run none of them.
     CheckDigital.OnClick([this] { CheckDigital_Click(); });
     CheckFixedGrid.OnClick([this] { CheckFixedGrid_Click(); });
+    CheckEarlierSteps.OnClick([this] { CheckEarlierSteps_Click(); });
     CheckEarlier.OnClick([this] { CheckEarlier_Click(); });
     CheckEarlierConvolution.OnClick(
         [this] { context_.params->EarlierConvolution = CheckEarlierConvolution.Value(); });
@@ -83,6 +89,10 @@ void FormMech::CheckEarlier_Click() {
     context_.params->EarlierForms = CheckEarlier.Value();
     // The convolution solves the ohmic drop; the earlier closed forms have none.
     if (!CheckDigital.Value()) context_.formIns->txtRu.SetEnabled(!CheckEarlier.Value());
+}
+
+void FormMech::CheckEarlierSteps_Click() {
+    context_.params->EarlierJumpSteps = CheckEarlierSteps.Value();
 }
 
 void FormMech::Form_Load() {

@@ -22,6 +22,10 @@ class FormMech : public FormModel {
     // "fixed grid (earlier results)": the fixed-grid digital engine of the earlier versions
     // instead of the accurate one; clear at start-up, ticked for a session saved before it.
     CheckBox CheckFixedGrid;
+    // "earlier pulse steps": the accurate engine's sub-steps after every potential jump as in
+    // earlier versions (68 expanding ones) instead of the even ones; clear at start-up, ticked
+    // for a session saved before it, so its curves stay as they were bit for bit.
+    CheckBox CheckEarlierSteps;
     Frame Frame1;            // "Analytical Simulation", hidden at start-up
     OptionArray<1, 9> mech;  // built-in mechanisms; only 1, 4, 7 and 9 enabled
     // "earlier closed forms", in Frame1, clear at start-up: the analytic simulation with the
@@ -53,6 +57,8 @@ class FormMech : public FormModel {
     // Copies the tick into `FixedGrid` and switches electrode options 7 and 8, which only the
     // accurate engine simulates.
     void CheckFixedGrid_Click();
+    // Copies the tick into `EarlierJumpSteps`.
+    void CheckEarlierSteps_Click();
     // Copies the tick into `EarlierForms`.
     void CheckEarlier_Click();
     // The Techniques dialog's OK, then the mechanism compiler.

@@ -40,6 +40,7 @@ bool TransferParameters(DialogContext& context) {
         p.Cond(s) = ReadNumber(expr.Cond(s - 1).Text());
     }
     p.FixedGrid = mech.CheckFixedGrid.Value();
+    p.EarlierJumpSteps = mech.CheckEarlierSteps.Value();
     p.EarlierForms = mech.CheckEarlier.Value();
     p.EarlierConvolution = mech.CheckEarlierConvolution.Value();
     if (!p.Digital) p.CaseCode = CaseCodeOf(p.Technique, p.Electrode);

@@ -247,6 +247,7 @@ class AccurateRun {
         double growth = 0.0;
         unsigned long used = 0;
     };
+    // growth 0: `count` even steps.
     const ExpandingSteps& PlanFor(double length, int count, double growth);
     std::array<Plan, 4> plans_{};
     unsigned long planClock_ = 0;
@@ -512,9 +513,9 @@ void AccurateRun::AllocateWork() {
                                 kFactorBudget / (3 * std::max<std::size_t>(perArray_, 1)), 2,
                                 static_cast<std::size_t>(kMaxFactors)));
     factors_.SetCapacity(static_cast<std::size_t>(maxFactors_));
-    const auto planned = static_cast<std::size_t>(
-        std::max(ExpandingStepCount(acc_.stepGrowth, acc_.firstStepFraction),
-                 ExpandingStepCount(acc_.sweepStartGrowth, acc_.firstStepFraction)));
+    const auto planned = static_cast<std::size_t>(std::max(
+        {ExpandingStepCount(acc_.stepGrowth, acc_.firstStepFraction),
+         ExpandingStepCount(acc_.sweepStartGrowth, acc_.firstStepFraction), acc_.evenSteps}));
     for (Plan& plan : plans_) {
         plan.steps.sizes.reserve(planned);
         plan.steps.ends.reserve(planned);
@@ -1071,7 +1072,11 @@ const ExpandingSteps& AccurateRun::PlanFor(double length, int count, double grow
         }
         if (plan.used < oldest->used) oldest = &plan;
     }
-    PlanExpandingSteps(length, count, growth, oldest->steps);
+    if (growth == 0.0) {
+        PlanEvenSteps(length, count, oldest->steps);
+    } else {
+        PlanExpandingSteps(length, count, growth, oldest->steps);
+    }
     oldest->length = length;
     oldest->count = count;
     oldest->growth = growth;
@@ -1098,9 +1103,16 @@ void AccurateRun::RunStage(const PotentialStage& stage) {
         const int N = std::max(1, stage.samples);
         const double window = T * (1.0 - stage.sampleFrom);
         const double first = N == 1 ? T : T - window + window / N;
-        const int m = ExpandingStepCount(g, acc_.firstStepFraction);
+        // The hold before a sweep keeps its expanding steps (coarse already, and the sweep's
+        // first points follow from them), and so does a jump through an ohmic drop
+        // (time_stepping.h: PlanEvenSteps).
+        const bool even = acc_.jumpSteps == DigitalAccuracy::JumpSteps::kEven && !stage.startRest &&
+                          !(s_.Ru > 0.0);
         // Every pulse or half-period of the same length has the same plan.
-        const ExpandingSteps& plan = PlanFor(first, m, g);
+        const ExpandingSteps& plan =
+            even ? PlanFor(first, acc_.evenSteps, 0.0)
+                 : PlanFor(first, ExpandingStepCount(g, acc_.firstStepFraction), g);
+        const int m = static_cast<int>(plan.sizes.size());
         for (int i = 0; i < m; ++i)
             Step(plan.sizes[static_cast<std::size_t>(i)],
                  potentialAt(plan.ends[static_cast<std::size_t>(i)]));

@@ -24,7 +24,7 @@ namespace quelm {
 
 // How finely the engine resolves space and time. The defaults meet the closed forms of the
 // cross-check suite; tests/digital_accuracy_test.cpp tightens them to show convergence (the
-// DC plateau against Cottrell: 4e-4 with the defaults, 3e-5 tightened).
+// DC plateau against Cottrell: 6e-5 with the defaults, 4e-4 with the earlier jump steps).
 struct DigitalAccuracy {
     // Largest n f dE of one sub-step of a sweep (dimensionless potential change).
     double sweepStep = 0.1;
@@ -32,6 +32,14 @@ struct DigitalAccuracy {
     double firstStepFraction = 3e-3;
     // Ratio of consecutive sub-steps after a jump.
     double stepGrowth = 1.04;
+    // The sub-steps after a jump (a pulse, a square-wave half-period, a drop, a staircase
+    // step): `evenSteps` equal ones (time_stepping.h: PlanEvenSteps), or the earlier plan of
+    // ExpandingStepCount(stepGrowth, firstStepFraction) steps growing by stepGrowth (68 at
+    // the defaults), whose curves it reproduces bit for bit. Schemes with an ohmic drop and
+    // the hold before a sweep keep the expanding steps with either.
+    enum class JumpSteps { kEven, kExpanding };
+    JumpSteps jumpSteps = JumpSteps::kEven;
+    int evenSteps = 20;
     // The same for the one step's hold at the start of a sweep.
     double sweepStartGrowth = 1.25;
     // First box over the shortest diffusion (or reaction) length of the run.

@@ -12,7 +12,9 @@ namespace {
 // The solver for the electrode's geometry: the microdisc, whose diffusion field is
 // two-dimensional, has its own engine; every other geometry runs on the one-dimensional one.
 StepCounters SimulateForGeometry(const DigitalScheme& scheme, const PotentialProgramme& programme,
-                                 CurveStore& store, Progress* progress) {
+                                 CurveStore& store, Progress* progress, bool earlierJumpSteps) {
+    DigitalAccuracy accuracy;
+    if (earlierJumpSteps) accuracy.jumpSteps = DigitalAccuracy::JumpSteps::kExpanding;
     switch (scheme.geometry) {
         case ElectrodeId::kPlanar:
         case ElectrodeId::kSphere:
@@ -21,7 +23,7 @@ StepCounters SimulateForGeometry(const DigitalScheme& scheme, const PotentialPro
         case ElectrodeId::kHemicylinder:
         case ElectrodeId::kThinFilm:
         case ElectrodeId::kRotatingDisk:
-            return SimulateAccurate(scheme, programme, store, progress);
+            return SimulateAccurate(scheme, programme, store, progress, accuracy);
         case ElectrodeId::kMicrodisc:
             return SimulateMicrodisc(scheme, programme, store, progress).counters;
     }
@@ -50,7 +52,8 @@ DigitalOutcome RunDigitalSimulation(const ParameterSet& params, const MechanismT
         if (scheme.geometry == ElectrodeId::kMicrodisc && scheme.HasSurfaceSpecies())
             return DigitalOutcome::RefusedWith(kMicrodiscSurfaceMessage);
 
-        outcome.counters = SimulateForGeometry(scheme, programme, store, progress);
+        outcome.counters =
+            SimulateForGeometry(scheme, programme, store, progress, params.EarlierJumpSteps);
     } catch (const RunStopped&) {
         throw;
     } catch (const RunError& error) {

@@ -70,6 +70,24 @@ inline void PlanExpandingSteps(double length, int count, double growth, Expandin
     }
 }
 
+// The sub-steps from a potential jump to the time `length` after it in `count` equal steps:
+// backward Euler for the first, BDF2 for the others. The current sampled at the end keeps
+// what the first steps get wrong only in the small measure the profile's early disturbance
+// has left by then, so the steps need not grow from a tiny first one: against the exact
+// superposition of Cottrell responses (reversible, planar; tests/digital_accuracy_test.cpp)
+// 20 steps leave the sampled current of a drop, a pulse or a square-wave half-period within
+// 0.07 %, where the 68 expanding steps of the earlier plan left 0.06 %, and the error falls
+// as count^-2.5. All of them share two step matrices (the first step's and the others'), so
+// a periodic waveform factorises twice per distinct stage length for the whole run. With an
+// ohmic drop the first instants after a jump, limited by Ru, set the sampled current (even
+// steps left a DC curve at 100 ohm 0.3 % off): the engines keep the expanding steps there.
+inline void PlanEvenSteps(double length, int count, ExpandingSteps& plan) {
+    plan.sizes.assign(static_cast<std::size_t>(count), length / count);
+    plan.ends.resize(static_cast<std::size_t>(count));
+    for (int i = 1; i <= count; ++i)
+        plan.ends[static_cast<std::size_t>(i - 1)] = i == count ? length : length * i / count;
+}
+
 // The step matrices prepared so far, one per distinct effective step. Steps that differ only
 // by rounding (1e-11 relative) share one. When the cache is full the entry used least
 // recently is prepared again for the new step, so a run whose distinct steps fit (a periodic

@@ -105,6 +105,7 @@ FormMechView::FormMechView(FormMech& model, QWidget* parent) : FormView(model, "
         auto* row = new QHBoxLayout;
         row->addSpacing(20);
         row->addWidget(AddCheck(model.CheckFixedGrid, "CheckFixedGrid"));
+        row->addWidget(AddCheck(model.CheckEarlierSteps, "CheckEarlierSteps"));
         top->addLayout(row);
     }
 

@@ -42,6 +42,10 @@ struct ParameterSet {
     bool Digital = true;
     // The fixed-grid digital engine of the earlier versions instead of the accurate one.
     bool FixedGrid = false;
+    // The accurate engine's earlier sub-steps after every potential jump (expanding from a
+    // tiny first step, 68 of them) instead of the even ones that reach the same accuracy at
+    // a third of the steps; set by the Mechanism dialog's "earlier pulse steps" tick.
+    bool EarlierJumpSteps = false;
     // Analytic path: the earlier closed forms (step currents semi-differentiated, empirical
     // pulse factors) instead of the convolution of analytic/convolution.h. Set by the
     // Mechanism dialog's "earlier closed forms" tick; a parameter set made in code keeps the
