@@ -24,12 +24,12 @@ void RunFit(benchmark::State& state, bool digital) {
     for (auto _ : state) {
         FitEnvironment env = FitEnvironmentOf(s, threads);
         AutoFitCommand(env, *run);
-        benchmark::DoNotOptimize(run->S);
+        benchmark::DoNotOptimize(run->summary.S);
     }
     if (!log.messages.empty()) state.SkipWithError(log.messages[0].c_str());
     state.counters["threads"] = threads;
-    state.counters["iterations"] = run->IterCount;
-    state.counters["evaluations"] = run->ObjFunCount;
+    state.counters["iterations"] = run->summary.iterations;
+    state.counters["evaluations"] = run->summary.objectiveEvaluations;
     state.counters["E0"] = run->vector.x[3];
     state.counters["ks"] = run->vector.x[2];
     state.counters["C"] = run->vector.x[1];

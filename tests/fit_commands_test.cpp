@@ -53,7 +53,7 @@ TEST(AutoFit, RecoversTheGeneratingValuesAndReportsInPrintZones) {
     const FitRun& run = *p.run;
 
     ASSERT_TRUE(p.messages.texts.empty());
-    EXPECT_LT(run.ConvergenceFlag, 0);
+    EXPECT_LT(run.summary.ConvergenceFlag, 0);
     const double generating[] = {1e-3, 0.01, 0.05};
     for (int i = 1; i <= 3; ++i) {
         EXPECT_NEAR(run.vector.x[i], generating[i - 1], 1e-3 * generating[i - 1]) << i;
@@ -63,12 +63,12 @@ TEST(AutoFit, RecoversTheGeneratingValuesAndReportsInPrintZones) {
     EXPECT_EQ(p.slots[13].caption, "5.e-2");
 
     const std::vector<std::string>& lines = p.results.Lines();
-    const std::size_t iterations = static_cast<std::size_t>(run.IterCount);
+    const std::size_t iterations = static_cast<std::size_t>(run.summary.iterations);
     ASSERT_EQ(lines.size(), iterations + 1 + 3 + 1 + 7);
     for (std::size_t k = 0; k < iterations; ++k) {
         EXPECT_EQ(lines[k].substr(0, 28), At({{0, "Least square = "}, {27, " "}})) << k;
     }
-    EXPECT_EQ(lines[iterations - 1], Summary("Least square = ", run.S));
+    EXPECT_EQ(lines[iterations - 1], Summary("Least square = ", run.summary.S));
     std::size_t at = iterations;
     EXPECT_EQ(lines[at++], At({{0, "No."}, {14, "Initial value"}, {42, "Fitted value"}}));
     const double initial[] = {1.2e-3, 0.1, 0.08};
@@ -78,12 +78,12 @@ TEST(AutoFit, RecoversTheGeneratingValuesAndReportsInPrintZones) {
                                    {28, PrintNumber(run.vector.x[i])}}));
     }
     EXPECT_EQ(lines[at++], "");
-    EXPECT_EQ(lines[at++], Summary("Least square = ", run.S));
+    EXPECT_EQ(lines[at++], Summary("Least square = ", run.summary.S));
     EXPECT_EQ(lines[at++], Summary("Standard deviation^2 = ", run.V));
-    EXPECT_EQ(lines[at++], Summary("Convergence flag = ", run.ConvergenceFlag));
-    EXPECT_EQ(lines[at++], Summary("No. of iteration = ", run.IterCount));
-    EXPECT_EQ(lines[at++], Summary("No. of obj. fun. = ", run.ObjFunCount));
-    EXPECT_EQ(lines[at++], Summary("No. of MARQUARDS = ", run.MarquardCount));
+    EXPECT_EQ(lines[at++], Summary("Convergence flag = ", run.summary.ConvergenceFlag));
+    EXPECT_EQ(lines[at++], Summary("No. of iteration = ", run.summary.iterations));
+    EXPECT_EQ(lines[at++], Summary("No. of obj. fun. = ", run.summary.objectiveEvaluations));
+    EXPECT_EQ(lines[at++], Summary("No. of MARQUARDS = ", run.summary.marquardCount));
     EXPECT_EQ(lines[at++], Summary("Computation time (s) =", 2.5));
     EXPECT_TRUE(p.results.Visible());
 

@@ -71,7 +71,7 @@ TEST(GlobalFit, ThreeScanRatesRecoverCDKsAndE0EachCurveWithItsOwnProgramme) {
     FitEnvironment env = FitEnvironmentOf(s, 0);
     ASSERT_TRUE(GlobalFitCommand(env, run, curves));
     ASSERT_TRUE(log.messages.empty()) << log.messages[0];
-    EXPECT_LT(run.ConvergenceFlag, 0);
+    EXPECT_LT(run.summary.ConvergenceFlag, 0);
     EXPECT_EQ(run.m, 600);
     ASSERT_EQ(run.vector.NumFitted, 4);
     EXPECT_NEAR(run.vector.x[1] / kTruth.C, 1.0, 1e-4);

@@ -59,7 +59,7 @@ TEST(FitMicrodisc, AutoFitRecoversDAndE0AtAnIntermediateScanRate) {
     std::string messages;
     for (const std::string& m : log.messages) messages += m + "\n";
     EXPECT_TRUE(messages.empty()) << messages;
-    EXPECT_LT(run.ConvergenceFlag, 0);
+    EXPECT_LT(run.summary.ConvergenceFlag, 0);
     double fittedE0 = 0.0, fittedD = 0.0;
     for (int i = 1; i <= run.vector.NumFitted; ++i) {
         if (run.vector.FitCode[i] == 13) fittedE0 = run.vector.x[i];

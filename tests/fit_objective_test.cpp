@@ -130,11 +130,11 @@ struct ToyFit {
 void ExpectSameFit(ToyFit& serial, ToyFit& parallel) {
     const FitRun& a = *serial.program.run;
     const FitRun& b = *parallel.program.run;
-    EXPECT_EQ(a.IterCount, b.IterCount);
-    EXPECT_EQ(a.ObjFunCount, b.ObjFunCount);
-    EXPECT_EQ(a.MarquardCount, b.MarquardCount);
-    EXPECT_EQ(a.ConvergenceFlag, b.ConvergenceFlag);
-    EXPECT_EQ(a.S, b.S);
+    EXPECT_EQ(a.summary.iterations, b.summary.iterations);
+    EXPECT_EQ(a.summary.objectiveEvaluations, b.summary.objectiveEvaluations);
+    EXPECT_EQ(a.summary.marquardCount, b.summary.marquardCount);
+    EXPECT_EQ(a.summary.ConvergenceFlag, b.summary.ConvergenceFlag);
+    EXPECT_EQ(a.summary.S, b.summary.S);
     for (int i = 1; i <= a.vector.NumFitted; ++i) EXPECT_EQ(a.vector.x[i], b.vector.x[i]) << i;
     EXPECT_EQ(a.state.Lambda, b.state.Lambda);
     for (int k = 1; k <= a.m; ++k) ASSERT_EQ(a.ycalc[k], b.ycalc[k]) << k;
@@ -156,7 +156,7 @@ TEST(FitParallel, JacobianOnPrivateCopiesGivesTheSerialFitBitForBit) {
     ExpectSameFit(serial, parallel);
     EXPECT_GT(parallel.privateRuns.load(), 0);
     EXPECT_TRUE(serial.program.messages.texts.empty());
-    EXPECT_LT(serial.program.run->ConvergenceFlag, 0);
+    EXPECT_LT(serial.program.run->summary.ConvergenceFlag, 0);
 }
 
 TEST(FitParallel, BatchWithAFailedSimulationRepeatsTheSerialRunMessagesAndCurves) {

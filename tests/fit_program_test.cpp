@@ -307,10 +307,10 @@ void ExpectParallelFitIsSerialFit(bool digital, int points) {
     const FitRun& a = *runs[0];
     const FitRun& b = *runs[1];
     EXPECT_EQ(serial.log.messages, parallel.log.messages);
-    EXPECT_EQ(a.IterCount, b.IterCount);
-    EXPECT_EQ(a.ObjFunCount, b.ObjFunCount);
-    EXPECT_EQ(a.MarquardCount, b.MarquardCount);
-    EXPECT_EQ(a.S, b.S);
+    EXPECT_EQ(a.summary.iterations, b.summary.iterations);
+    EXPECT_EQ(a.summary.objectiveEvaluations, b.summary.objectiveEvaluations);
+    EXPECT_EQ(a.summary.marquardCount, b.summary.marquardCount);
+    EXPECT_EQ(a.summary.S, b.summary.S);
     ASSERT_EQ(a.vector.NumFitted, 3);
     for (int i = 1; i <= 3; ++i) EXPECT_EQ(a.vector.x[i], b.vector.x[i]) << i;
     const CurveStore& sa = *serial.state.store;

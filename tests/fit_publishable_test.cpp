@@ -142,7 +142,7 @@ TEST(FitPublishable, ParametersTheCurveCannotSeparateAreNamedNotConverged) {
         AutoFitCommand(env, run);
         ASSERT_TRUE(log.messages.empty()) << c.what << ": " << Joined(log.messages);
         ASSERT_TRUE(run.completed) << c.what;
-        EXPECT_EQ(run.ConvergenceFlag, -6) << c.what << ": " << run.termination;
+        EXPECT_EQ(run.summary.ConvergenceFlag, -6) << c.what << ": " << run.termination;
         EXPECT_EQ(run.termination.rfind("not determined: ", 0), 0u) << run.termination;
         EXPECT_NE(run.termination.find(c.expected), std::string::npos)
             << c.what << ": " << run.termination << "\n" << Joined(s.resultText.Lines());

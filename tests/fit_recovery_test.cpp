@@ -60,7 +60,7 @@ Outcome FitFrom(bool digital, const Point& truth, const Point& start, bool fitD,
     AutoFitCommand(env, run);
     Outcome o;
     for (const std::string& m : log.messages) o.messages += m + "\n";
-    o.flag = run.ConvergenceFlag;
+    o.flag = run.summary.ConvergenceFlag;
     for (int i = 1; i <= run.vector.NumFitted; ++i) {
         const double x = run.vector.x[i];
         switch (run.vector.FitCode[i]) {

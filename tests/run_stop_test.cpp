@@ -163,7 +163,7 @@ TEST(StoppedRun, AutoFitStoppedAfterAnIterationKeepsThatPointAndItsCurve) {
         TickWave(s);
         FitEnvironment env = FitEnvironmentOf(s, 1);
         ASSERT_TRUE(AutoFitCommand(env, *whole));
-        ASSERT_GT(whole->IterCount, 2);
+        ASSERT_GT(whole->summary.iterations, 2);
     }
 
     StopAfter stop(ProgressUnit::kIterations, 2);
@@ -178,7 +178,7 @@ TEST(StoppedRun, AutoFitStoppedAfterAnIterationKeepsThatPointAndItsCurve) {
     AutoSeparateCommand(env, *run);
 
     EXPECT_TRUE(run->stopped);
-    EXPECT_EQ(run->IterCount, 2);
+    EXPECT_EQ(run->summary.iterations, 2);
     EXPECT_TRUE(p.log.messages.empty());
     // The same iterations as the whole fit, up to the stop.
     const std::vector<std::string> squares = LeastSquares(s);
@@ -200,7 +200,7 @@ TEST(StoppedRun, AutoFitStoppedAfterAnIterationKeepsThatPointAndItsCurve) {
         const double d = s.store->Y(k, 2) - run->yobs[k];
         S += d * d;
     }
-    EXPECT_NEAR(S, run->S, 1e-12 * run->S);
+    EXPECT_NEAR(S, run->summary.S, 1e-12 * run->summary.S);
 
     // Stopped: the report says so, and the separation leaves the components out.
     const auto& lines = s.resultText.Lines();
@@ -234,7 +234,7 @@ TEST(StoppedRun, DigitalFitStoppedWithinItsFirstIterationKeepsTheStart) {
     ASSERT_TRUE(DigitalFitFromTheStart(p, stop, *run, 4));
 
     EXPECT_TRUE(run->stopped);
-    EXPECT_EQ(run->IterCount, 0);
+    EXPECT_EQ(run->summary.iterations, 0);
     EXPECT_TRUE(p.log.messages.empty());
     EXPECT_EQ(run->vector.x[1], kStart.C);
     EXPECT_EQ(run->vector.x[3], kStart.E0);
@@ -270,7 +270,7 @@ TEST(StoppedRun, DigitalFitStoppedWhileItsUncertaintiesAreTakenKeepsTheFittedPoi
                   FormatNumber(run->vector.x[i], "0.###e-#"));
     }
     for (int k = 1; k <= run->m; ++k) EXPECT_EQ(s.store->Y(k, 2), whole.state.store->Y(k, 2));
-    EXPECT_EQ(run->ObjFunCount, wholeRun->ObjFunCount);
+    EXPECT_EQ(run->summary.objectiveEvaluations, wholeRun->summary.objectiveEvaluations);
 }
 
 }  // namespace

@@ -157,11 +157,11 @@ std::string Fit(const FitRun* run) {
         start.Add(name, run->vector.initial[i]);
         fitted.Add(name, run->vector.x[i]);
     }
-    const FitQuality q = QualityOf(run->m, run->vector.NumFitted, run->S, run->V);
+    const FitQuality q = QualityOf(run->m, run->vector.NumFitted, run->summary.S, run->V);
     Object quality("    ");
     quality.Add("points", q.points)
         .Add("parameters", q.parameters)
-        .Add("leastSquare", run->S)
+        .Add("leastSquare", run->summary.S)
         .Add("reducedChiSquare", q.reducedChiSquare)
         .Add("rSquared", q.rSquared)
         .Add("aicc", q.aicc)
@@ -175,7 +175,7 @@ std::string Fit(const FitRun* run) {
     Object o("  ");
     o.Add("parameters", Array(values, "    "))
         .Add("points", run->m)
-        .Add("leastSquare", run->S)
+        .Add("leastSquare", run->summary.S)
         .Add("iterations", run->summary.iterations)
         .Add("objectiveEvaluations", run->summary.objectiveEvaluations)
         .Add("convergenceFlag", run->summary.ConvergenceFlag)

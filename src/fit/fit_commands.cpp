@@ -58,12 +58,12 @@ void PrintReport(ResultText& results, const FitRun& run, double elapsed) {
     const auto line = [&](const char* label, double value) {
         results.PrintResults({Item::Text(label, ','), Item::Number(value)});
     };
-    line("Least square = ", run.S);
+    line("Least square = ", run.summary.S);
     line("Standard deviation^2 = ", run.V);
-    line("Convergence flag = ", run.ConvergenceFlag);
-    line("No. of iteration = ", run.IterCount);
-    line("No. of obj. fun. = ", run.ObjFunCount);
-    line("No. of MARQUARDS = ", run.MarquardCount);  // spelling kept: docs/naming.md
+    line("Convergence flag = ", run.summary.ConvergenceFlag);
+    line("No. of iteration = ", run.summary.iterations);
+    line("No. of obj. fun. = ", run.summary.objectiveEvaluations);
+    line("No. of MARQUARDS = ", run.summary.marquardCount);  // spelling kept: docs/naming.md
     line("Computation time (s) =", elapsed);
 }
 
@@ -90,7 +90,7 @@ void PrintParameterDetails(ResultText& results, const FitRun& run) {
     results.PrintTable(table);
     for (const std::string& line : OneSidedStatements(run))
         results.PrintResults({Item::Text(line)});
-    const FitQuality q = QualityOf(run.m, v.NumFitted, run.S, run.V);
+    const FitQuality q = QualityOf(run.m, v.NumFitted, run.summary.S, run.V);
     const auto line = [&](const char* label, double value) {
         results.PrintResults({Item::Text(label, ','), Item::Number(value)});
     };
@@ -177,7 +177,8 @@ std::vector<std::string> ResidualWarnings(const FitEnvironment& env, const FitRu
         shape.push_back(dE > 0.0 ? -1.0 : dE < 0.0 ? 1.0 : 0.0);  // reduction positive
         residual.push_back(run.yobs[k] - run.ycalc[k]);
     }
-    const OmittedTerm term = TestOmittedTerm(jacobian, m, v.NumFitted, residual, shape, run.S);
+    const OmittedTerm term =
+        TestOmittedTerm(jacobian, m, v.NumFitted, residual, shape, run.summary.S);
     if (!term.available || !(std::abs(term.t) > 5.0) || !(term.share > 0.1)) return {};
     const double perCd = EngineArea(p) * p.ScanRate;
     const std::string cd = perCd > 0.0 ? "Cd ≈ " + ShortNumberText(term.coefficient / perCd) + " " +
@@ -313,10 +314,10 @@ std::vector<std::pair<std::string, std::string>> FitReportDetails(const FitRun& 
             d.emplace_back(FitCodeName(v.FitCode[i]) + " fitted :", number(v.x[i]));
         if (!st.why.empty()) d.emplace_back("Uncertainties not available :", st.why);
     }
-    const FitQuality q = QualityOf(run.m, v.NumFitted, run.S, run.V);
-    d.emplace_back("Least square :", number(run.S));
+    const FitQuality q = QualityOf(run.m, v.NumFitted, run.summary.S, run.V);
+    d.emplace_back("Least square :", number(run.summary.S));
     d.emplace_back("Iterations :", number(run.summary.iterations));
-    d.emplace_back("Objective evaluations :", number(run.ObjFunCount));
+    d.emplace_back("Objective evaluations :", number(run.summary.objectiveEvaluations));
     d.emplace_back("Points :", number(q.points));
     d.emplace_back("Parameters :", number(q.parameters));
     d.emplace_back("Reduced chi-square :", number(q.reducedChiSquare));
@@ -399,10 +400,10 @@ void AutoFitOf(FitEnvironment& env, FitRun& run, const ModelFactory& makeModel,
     try {
         const double start = env.clock.SecondsSinceMidnight();
         params.ElapsedTime = start;
-        run.MarquardCount = 0;
-        run.IterCount = 0;
-        run.FirstIteration = true;
-        run.ObjFunCount = 0;
+        // The counters start again; the last fit's ending stays until this one's is known.
+        run.summary.iterations = 0;
+        run.summary.marquardCount = 0;
+        run.summary.objectiveEvaluations = 0;
         run.vector.NumFitted = 0;
         run.completed = false;
         run.profileStopped = false;
@@ -462,8 +463,9 @@ void AutoFitOf(FitEnvironment& env, FitRun& run, const ModelFactory& makeModel,
         // After each iteration ycalc is the curve of the accepted point: kept for a stop.
         auto bestCurve = std::make_unique<CurveVector>();
         bool haveBest = false;
+        int iterationsDone = 0;  // for a stop inside an iteration
         options.afterIteration = [&](double S) {
-            run.IterCount = run.IterCount + 1;
+            ++iterationsDone;
             env.results.PrintResults(
                 {PrintItem::Text("Least square = ", ','), PrintItem::Number(S)});
             *bestCurve = run.ycalc;
@@ -490,9 +492,8 @@ void AutoFitOf(FitEnvironment& env, FitRun& run, const ModelFactory& makeModel,
             FitProblem& problem;
             ~CopyBack() {
                 run.vector.x = problem.x;
-                run.S = problem.S;
-                run.MarquardCount = run.state.MarquardCount;
-                run.FirstIteration = run.state.FirstIteration;
+                run.summary.S = problem.S;
+                run.summary.marquardCount = run.state.MarquardCount;
             }
         } copyBack{run, problem};
         try {
@@ -504,7 +505,7 @@ void AutoFitOf(FitEnvironment& env, FitRun& run, const ModelFactory& makeModel,
             run.summary.termination = Termination::kStopped;
             run.summary.ConvergenceFlag = ConvergenceFlagOf(Termination::kStopped);
             run.summary.message = "stopped by the user at the best point so far";
-            run.summary.iterations = run.IterCount;
+            run.summary.iterations = iterationsDone;
             run.summary.marquardCount = run.state.MarquardCount;
             run.summary.S = problem.S;
         }
@@ -561,12 +562,8 @@ void AutoFitOf(FitEnvironment& env, FitRun& run, const ModelFactory& makeModel,
         }
         run.curveOfX = !run.stopped || haveBest;
         run.vector.x = problem.x;
-        run.S = problem.S;
-        run.ConvergenceFlag = run.summary.ConvergenceFlag;
-        run.IterCount = run.summary.iterations;
-        run.MarquardCount = run.summary.marquardCount;
-        run.FirstIteration = run.state.FirstIteration;
-        run.ObjFunCount = objFunCount;
+        run.summary.S = problem.S;
+        run.summary.objectiveEvaluations = objFunCount;
         if (options.rule == StepRule::kProjected && !run.stopped) {
             Table1<bool, kMaxFitted> log{};
             for (int i = 1; i <= problem.n; ++i)
@@ -589,7 +586,6 @@ void AutoFitOf(FitEnvironment& env, FitRun& run, const ModelFactory& makeModel,
                 run.summary.termination = Termination::kNotDetermined;
                 run.summary.ConvergenceFlag = ConvergenceFlagOf(Termination::kNotDetermined);
                 run.summary.message = "not determined: " + verdict.text;
-                run.ConvergenceFlag = run.summary.ConvergenceFlag;
             }
             run.termination = TerminationText(run.summary, run.vector);
             if (!makeModel) run.warnings = ResidualWarnings(env, run, jacobian);
@@ -625,14 +621,14 @@ void AutoFitOf(FitEnvironment& env, FitRun& run, const ModelFactory& makeModel,
         }
         run.completed = true;
     } catch (const SimulationRefused& e) {
-        if (objective) run.ObjFunCount = objective->ObjFunCount;
+        if (objective) run.summary.objectiveEvaluations = objective->ObjFunCount;
         env.messages.Show("Fit Error: the simulation refused a point the fit needs: " +
                           e.Description());
     } catch (const RunError& e) {
-        if (objective) run.ObjFunCount = objective->ObjFunCount;
+        if (objective) run.summary.objectiveEvaluations = objective->ObjFunCount;
         ShowFitError(env.messages, e.Description());
     } catch (const std::exception& e) {
-        if (objective) run.ObjFunCount = objective->ObjFunCount;
+        if (objective) run.summary.objectiveEvaluations = objective->ObjFunCount;
         ShowFitError(env.messages, e.what());
     }
 }

@@ -82,20 +82,18 @@ struct FitRun {
     CurveVector yobs{};
     CurveVector ycalc{};
     int m = 0;
-    double S = 0.0;
     double mean = 0.0;
     double V = 0.0;
     double DataSigma = 0.0;
-    int ConvergenceFlag = 0;
-    int MarquardCount = 0;
-    int IterCount = 0;
-    int ObjFunCount = 0;
-    bool FirstIteration = true;
     bool completed = false;  // the last Auto Fit ended with its report
     // The last fit was stopped by the user; x holds the best point it had reached.
     bool stopped = false;
     // ycalc is the curve of x (not so after a stop before the first iteration ended).
     bool curveOfX = false;
+    // How the fit ended and its counters, the one record the report, the results file and the
+    // callers read: summary.S the least square at x, iterations (a multi-start's continued fit
+    // added to the entered start's), objectiveEvaluations (the fit's own, without the
+    // multi-start's starts and the profiles), marquardCount, ConvergenceFlag.
     FitSummary summary;
     FitStatistics statistics;  // the projected rule's fits only
     // "Termination: ..." with the parameters' names; empty before a completed fit.
