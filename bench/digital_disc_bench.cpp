@@ -30,8 +30,8 @@ ParameterSet DiscCycle(int points, double v) {
     return params;
 }
 
-void RunDisc(benchmark::State& state, const ParameterSet& params, double refine = 1.0) {
-    const MechanismTables mech = SchemeAB();
+void RunDisc(benchmark::State& state, const ParameterSet& params, double refine = 1.0,
+             const MechanismTables& mech = SchemeAB()) {
     auto store = std::make_unique<CurveStore>();
     BuildProgramme(params, mech, *store);
     const DigitalScheme scheme = SchemeFrom(params, mech);
@@ -50,7 +50,8 @@ void RunDisc(benchmark::State& state, const ParameterSet& params, double refine 
 
 // The cost against the number of points (242, 484, 968, 1936) at 0.01 and 1 V/s.
 void BM_DiscReversibleCycle(benchmark::State& state) {
-    RunDisc(state, DiscCycle(static_cast<int>(state.range(0)), static_cast<double>(state.range(1)) / 100.0));
+    RunDisc(state, DiscCycle(static_cast<int>(state.range(0)),
+                             static_cast<double>(state.range(1)) / 100.0));
 }
 BENCHMARK(BM_DiscReversibleCycle)
     ->ArgsProduct({{242, 484, 968, 1936}, {1, 100}})
@@ -73,6 +74,27 @@ BENCHMARK(BM_DiscTechnique)
     ->ArgNames({"technique", "refine10"})
     ->Unit(benchmark::kMillisecond);
 
+// A surface-confined couple A(ads) + e = B(ads) (20 pmol/cm2, ks 1e4 1/s, nothing in
+// solution) against the solution couple A + e = B (1 mM) on the same 242-point cycle at
+// 1 V/s (argument 1 and 0): the cost of the amounts on every disc cell against the
+// diffusion's.
+void BM_DiscSurfaceCoupleAgainstSolution(benchmark::State& state) {
+    ParameterSet params = DiscCycle(242, 1.0);
+    MechanismTables mech = SchemeAB();
+    if (state.range(0) == 1) {
+        mech.SpeciesName(1) = "A(ads)";
+        mech.SpeciesName(2) = "B(ads)";
+        params.C[1] = 2e-11;
+        params.C[2] = 0.0;
+    }
+    RunDisc(state, params, 1.0, mech);
+}
+BENCHMARK(BM_DiscSurfaceCoupleAgainstSolution)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("surface")
+    ->Unit(benchmark::kMillisecond);
+
 // The one-dimensional fixed-grid engine on the same 242-point cycle, for scale.
 void BM_DiscFixedGridReference(benchmark::State& state) {
     RunFixedGrid(state, DiscCycle(242, 0.01), SchemeAB());
@@ -81,9 +103,15 @@ BENCHMARK(BM_DiscFixedGridReference)->Unit(benchmark::kMillisecond);
 
 // Independent simulations in 1, 4 and 8 threads: the time per simulation stays the same
 // when nothing is shared (wall time per iteration in each thread).
-void BM_DiscCycleInThreads(benchmark::State& state) { RunDisc(state, DiscCycle(242, 1.0)); }
-BENCHMARK(BM_DiscCycleInThreads)->Threads(1)->Threads(4)->Threads(8)->UseRealTime()->Unit(
-    benchmark::kMillisecond);
+void BM_DiscCycleInThreads(benchmark::State& state) {
+    RunDisc(state, DiscCycle(242, 1.0));
+}
+BENCHMARK(BM_DiscCycleInThreads)
+    ->Threads(1)
+    ->Threads(4)
+    ->Threads(8)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quelm

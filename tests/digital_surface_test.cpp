@@ -118,11 +118,17 @@ TEST(SurfaceScheme, RefusesWhatHasNoMeaningAndAcceptsAPureSurfaceCouple) {
     }
 }
 
+// The fixed grid, and the microdisc with W + X = Y + Z reactions beside the surface couple.
 TEST(SurfaceScheme, EnginesWithoutSurfaceSpeciesRefuseThemWithAMessage) {
     for (const bool fixedGrid : {true, false}) {
         Case c;
         c.p.FixedGrid = fixedGrid;
         c.p.Electrode = fixedGrid ? ElectrodeId::kPlanar : ElectrodeId::kMicrodisc;
+        if (!fixedGrid) {
+            c.t = Named(Scheme(6, {{1, 2}}, {}, {std::array<int, 4>{3, 4, 5, 6}}),
+                        {"A(ads)", "B(ads)", "C", "D", "E", "F"});
+            c.p.C[3] = 1e-3;
+        }
         auto store = std::make_unique<CurveStore>();
         digital_setup::BuildProgramme(c.p, c.t, *store);
         const DigitalOutcome outcome = RunDigitalSimulation(c.p, c.t, *store);

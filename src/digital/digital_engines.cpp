@@ -1,8 +1,8 @@
 #include "digital/digital_engines.h"
 
 #include "digital/accurate_engine.h"
-#include "digital/disc2d.h"
 #include "digital/digital_scheme.h"
+#include "digital/disc2d.h"
 #include "digital/simulate_digital.h"
 #include "model/run_error.h"
 
@@ -49,7 +49,8 @@ DigitalOutcome RunDigitalSimulation(const ParameterSet& params, const MechanismT
         if (auto refusal = SchemeRefusal(scheme)) return DigitalOutcome::RefusedWith(*refusal);
         if (auto refusal = ProgrammeRefusal(programme))
             return DigitalOutcome::RefusedWith(*refusal);
-        if (scheme.geometry == ElectrodeId::kMicrodisc && scheme.HasSurfaceSpecies())
+        if (scheme.geometry == ElectrodeId::kMicrodisc && scheme.HasSurfaceSpecies() &&
+            scheme.secondOrderCount > 0)
             return DigitalOutcome::RefusedWith(kMicrodiscSurfaceMessage);
 
         outcome.counters =

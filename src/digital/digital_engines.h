@@ -18,14 +18,15 @@ inline constexpr const char* kFixedGridProgrammeMessage =
     "Error: the staircase, a programme of segments and a rest run on the accurate engine; "
     "please clear \"fixed grid (earlier results)\" in the Mechanism dialog.";
 
-// Species on the electrode surface (model/surface.h) run on the accurate one-dimensional
-// engine only.
+// Species on the electrode surface (model/surface.h) run on the accurate engines: not on the
+// fixed grid, and on the microdisc not with W + X = Y + Z reactions (its whole-system Newton
+// steps carry no amounts on the surface).
 inline constexpr const char* kFixedGridSurfaceMessage =
     "Error: adsorbed species run on the accurate engine; please clear \"fixed grid (earlier "
     "results)\" in the Mechanism dialog.";
 inline constexpr const char* kMicrodiscSurfaceMessage =
-    "Error: the microdisc engine does not simulate adsorbed species yet; please choose "
-    "another electrode or a scheme without \"(ads)\" species.";
+    "Error: the microdisc engine does not simulate adsorbed species together with W + X = Y + Z "
+    "reactions yet; please choose another electrode or a scheme without one of them.";
 
 // Same contract as SimulateDigital (digital/simulate_digital.h): fills W(., 1..NCharge) and
 // Csurf, and returns what happened: simulated, refused (nothing simulated, with the message

@@ -76,8 +76,8 @@ Grid BuildGrid(double delta, double longest, double refine) {
     // region of a thin layer delta has the width sqrt(delta) in eta.
     g.gFace = ExpandingFaces(0.06 * d / kHalfPi / refine, 1.0 + 0.15 / refine, 0.025 / refine,
                              0.5 / refine, gMax);
-    g.eFace = ExpandingFaces(0.12 * std::sqrt(d) / refine, 1.0 + 0.25 / refine, 0.1 / refine,
-                             1.0, 1.0);
+    g.eFace =
+        ExpandingFaces(0.12 * std::sqrt(d) / refine, 1.0 + 0.25 / refine, 0.1 / refine, 1.0, 1.0);
     g.NG = static_cast<int>(g.gFace.size()) - 1;
     g.NE = static_cast<int>(g.eFace.size()) - 1;
     const int NG = g.NG;
@@ -172,10 +172,12 @@ using SparseMatrix = Eigen::SparseMatrix<double>;
 using Vector = Eigen::VectorXd;
 using DenseMatrix = Eigen::MatrixXd;
 
-// The dimensionless problem: grid, per-species diffusion, rates, bulk.
+// The dimensionless problem: grid, per-species diffusion, rates, bulk. The species in solution
+// are numbered 0..S-1, the adsorbed ones (model/surface.h) 0..Sa-1, each in the scheme's order.
 struct Problem {
     Grid grid;
     int S = 1;
+    int Sa = 0;
     std::vector<double> d;     // [s], D / D_ref
     std::vector<double> bulk;  // [s], C / Cmax
     double cmax = 1.0;         // mol/L
@@ -183,7 +185,8 @@ struct Problem {
     double fluxScale = 0.0;    // F 2 pi a D_ref Cmax (A per unit dimensionless rate)
     struct Charge {
         int ox = 0, red = 0;
-        double n = 1, E0 = 0, alpha = 0.5, K = 0;  // K = ks a / D_ref
+        double n = 1, E0 = 0, alpha = 0.5, K = 0;  // K = ks a / D_ref; surface: ks a^2 / D_ref
+        bool surface = false;  // a couple of adsorbed species: ox and red are surface indices
     };
     std::vector<Charge> charge;
     struct Chem {
@@ -193,6 +196,24 @@ struct Problem {
     };
     std::vector<Chem> chem;
     bool hasSecond = false;
+    // The surface: amounts Γ over Cmax a (mol/cm3 x cm), so that d amount / dT is a flux of
+    // the same unit as the solution's; the capacity, Frumkin's g, the initial amounts.
+    double gammaScale = 1.0;  // mol/cm2 per unit amount
+    double gammaMax = 0.0;
+    double frumkinG = 0.0;
+    std::vector<double> gamma0;  // [m]
+    // First-order chemistry on the surface, d amount / dT = Ks amount: [m * Sa + b].
+    std::vector<double> Ks;
+    // Adsorptions X = Y(ads): the solution and surface indices, kads Cmax a^2 / D_ref and
+    // kdes a^2 / D_ref (model/surface.h).
+    struct Adsorption {
+        int sol = 0, surf = 0;
+        double kads = 0, kdes = 0;
+    };
+    std::vector<Adsorption> ads;
+    int surfaceCouples = 0;
+    std::vector<int> coupleColumn;         // [r]: the surface couple's place among them, or -1
+    std::vector<int> solIndex, surfIndex;  // [scheme species]: the index, or -1
     double f = 0;
     double Ru = 0;
     // The double layer charged through Ru with the faradaic current (DigitalScheme): the
@@ -268,6 +289,7 @@ class StepSystem {
     // Adds the response to the disc sources Dg cs to `conc`: the solution of the step with
     // the surface values cs is y + Z Dg cs (Z: the disc columns of the inverse).
     void AddDiscResponse(const Vector& cs, Vector& conc) const {
+        if (S_ == 0) return;  // nothing in solution: a surface couple alone
         const int NE = static_cast<int>(dg_.size()) / S_;
         for (const Block& blk : blocks_) {
             const Block& f = blk.sameAs >= 0 ? blocks_[blk.sameAs] : blk;
@@ -401,6 +423,7 @@ void ElectrodeMatrix(const Problem& pb, double E, DenseMatrix& M, std::vector<do
         const double eta = c.n * pb.f * (E - c.E0);
         kRed[r] = Checked(c.K * Exp(-c.alpha * eta));
         kOx[r] = Checked(c.K * Exp((1.0 - c.alpha) * eta));
+        if (c.surface) continue;
         M(c.ox, c.ox) += kRed[r];
         M(c.ox, c.red) -= kOx[r];
         M(c.red, c.ox) -= kRed[r];
@@ -430,6 +453,10 @@ class DiscEngine {
     // Faradaic current per reaction (A) and the surface concentrations for potential E.
     void SurfaceAt(const StepSystem& sys, const Vector& y0, double E, Vector& cs,
                    std::vector<double>& currents);
+    // The same with species on the surface: every disc cell's amounts beside its surface
+    // concentrations (into gammaNew_).
+    void SurfaceWithAmounts(const StepSystem& sys, const Vector& y0, double E, Vector& cs,
+                            std::vector<double>& currents);
     double Faradaic(const std::vector<double>& currents) const;
     // A hold at Eapp for `length` seconds after a potential jump: `steps` expanding steps
     // growing by `ratio`.
@@ -445,7 +472,12 @@ class DiscEngine {
     ExpandingSteps plan_;
     Vector conc_, prev_;  // this and the previous step's profile
     Vector cs_;           // surface concentrations [j * S + s]
-    double E_ = 0.0;  // interfacial potential of the last step
+    // The amounts of the adsorbed species on every disc cell [j * Sa + m]: this step's, the
+    // previous one's, the one being solved for, and the step's history
+    // (beta1 Γ^n - beta2 Γ^n-1) / H; beta0 / H of the step.
+    Vector gamma_, gammaPrev_, gammaNew_, gammaHist_;
+    double gammaB0H_ = 0.0;
+    double E_ = 0.0;      // interfacial potential of the last step
     double EPrev_ = 0.0;  // and of the one before
     // The step's backward differences for the double layer's charge, its length (s), the
     // charging current at its end (A), and the grading of the sweep's steps after a change
@@ -465,6 +497,7 @@ class DiscEngine {
     int newtonIterations_ = 0;
     // scratch
     DenseMatrix M_, H_;
+    Vector surfaceRhs_, surfaceX_;
     std::unique_ptr<Eigen::SparseLU<SparseMatrix>> newtonLU_;
     SparseMatrix newtonJ_;
     std::vector<Eigen::Triplet<double>> newtonTriplets_;
@@ -476,45 +509,95 @@ void DiscEngine::BuildProblem(const DigitalScheme& sc, int points) {
     Problem& pb = pb_;
     const double a = sc.radius;
     if (!(a > 0.0)) throw RunError(failure::kDivisionByZero);
-    pb.S = sc.speciesCount;
-    if (pb.S < 1 || pb.S > kMaxSpecies) throw RunError(failure::kSubscript);
+    const int all = sc.speciesCount;
+    if (all < 1 || all > kMaxSpecies) throw RunError(failure::kSubscript);
+    pb.solIndex.assign(all + 1, -1);
+    pb.surfIndex.assign(all + 1, -1);
+    pb.S = 0;
+    for (int k = 1; k <= all; ++k) {
+        if (sc.species[k].adsorbed) {
+            pb.surfIndex[k] = pb.Sa++;
+        } else {
+            pb.solIndex[k] = pb.S++;
+        }
+    }
     double dref = 0.0;
     pb.cmax = 0.0;
-    for (int k = 1; k <= pb.S; ++k) {
+    for (int k = 1; k <= all; ++k) {
+        if (sc.species[k].adsorbed) continue;
         if (!(sc.species[k].D > 0.0)) throw RunError(failure::kDivisionByZero);
         dref = std::max(dref, sc.species[k].D);
         pb.cmax = std::max(pb.cmax, sc.species[k].C);
     }
+    if (pb.Sa > 0) {
+        // Nothing in solution (a surface couple alone): the scales of 1 mM and 1e-5 cm2/s.
+        if (!(pb.cmax > 0.0)) pb.cmax = 1e-3;
+        if (!(dref > 0.0)) dref = 1e-5;
+    }
     if (!(pb.cmax > 0.0)) throw RunError(failure::kDivisionByZero);
     pb.d.resize(pb.S);
     pb.bulk.resize(pb.S);
-    for (int k = 1; k <= pb.S; ++k) {
-        pb.d[k - 1] = sc.species[k].D / dref;
-        pb.bulk[k - 1] = sc.species[k].C / pb.cmax;
+    for (int k = 1; k <= all; ++k) {
+        if (pb.solIndex[k] < 0) continue;
+        pb.d[pb.solIndex[k]] = sc.species[k].D / dref;
+        pb.bulk[pb.solIndex[k]] = sc.species[k].C / pb.cmax;
     }
     pb.timeScale = a * a / dref;
     pb.fluxScale = kFaraday * 2.0 * kPi * a * dref * pb.cmax * 1e-3;
+    pb.gammaScale = pb.cmax * 1e-3 * a;
+    pb.gammaMax = sc.GammaMax / pb.gammaScale;
+    pb.frumkinG = sc.frumkinG;
+    pb.gamma0.assign(pb.Sa, 0.0);
+    for (int k = 1; k <= all; ++k)
+        if (pb.surfIndex[k] >= 0) pb.gamma0[pb.surfIndex[k]] = sc.species[k].C / pb.gammaScale;
+    pb.Ks.assign(static_cast<std::size_t>(pb.Sa) * pb.Sa, 0.0);
     auto species = [&](int k) {
-        if (k < 1 || k > pb.S) throw RunError(failure::kSubscript);
-        return k - 1;
+        if (k < 1 || k > all || pb.solIndex[k] < 0) throw RunError(failure::kSubscript);
+        return pb.solIndex[k];
+    };
+    auto onSurface = [&](int k) {
+        if (k < 1 || k > all || pb.surfIndex[k] < 0) throw RunError(failure::kSubscript);
+        return pb.surfIndex[k];
     };
     for (int r = 1; r <= sc.chargeCount; ++r) {
         const ElectrodeReaction& e = sc.charge[r];
         Problem::Charge c;
-        c.ox = species(e.ox);
-        c.red = species(e.red);
+        c.surface = e.surface;
+        c.ox = e.surface ? onSurface(e.ox) : species(e.ox);
+        c.red = e.surface ? onSurface(e.red) : species(e.red);
         c.n = e.n;
         c.E0 = e.E0;
         c.alpha = e.alpha;
-        c.K = Checked(e.ks * a / dref);
+        // A surface couple's rate ks Γ (1/s) in amounts per unit T.
+        c.K = Checked(e.surface ? e.ks * pb.timeScale : e.ks * a / dref);
+        pb.coupleColumn.push_back(e.surface ? pb.surfaceCouples++ : -1);
         pb.charge.push_back(c);
     }
     for (int r = 1; r <= sc.firstOrderCount; ++r) {
+        const FirstOrderReaction& e = sc.firstOrder[r];
+        const double kf = Checked(e.kf * pb.timeScale);
+        const double kb = Checked(e.kb * pb.timeScale);
+        if (e.kind == FirstOrderKind::kSurface) {
+            const int x = onSurface(e.x);
+            const int y = onSurface(e.y);
+            const int Sa = pb.Sa;
+            pb.Ks[x * Sa + x] -= kf;
+            pb.Ks[x * Sa + y] += kb;
+            pb.Ks[y * Sa + x] += kf;
+            pb.Ks[y * Sa + y] -= kb;
+            continue;
+        }
+        if (e.kind == FirstOrderKind::kAdsorption) {
+            // kads c Γ with c = Cmax 1e-3 c_n mol/cm3: kads Cmax 1e-3 per unit T.
+            pb.ads.push_back({species(e.x), onSurface(e.y), kf * pb.cmax * 1e-3, kb});
+            continue;
+        }
+        if (e.kind != FirstOrderKind::kSolution) throw RunError(failure::kInvalidArgument);
         Problem::Chem c;
-        c.x = species(sc.firstOrder[r].x);
-        c.y = species(sc.firstOrder[r].y);
-        c.kf = Checked(sc.firstOrder[r].kf * pb.timeScale);
-        c.kb = Checked(sc.firstOrder[r].kb * pb.timeScale);
+        c.x = species(e.x);
+        c.y = species(e.y);
+        c.kf = kf;
+        c.kb = kb;
         pb.chem.push_back(c);
     }
     for (int r = 1; r <= sc.secondOrderCount; ++r) {
@@ -532,6 +615,8 @@ void DiscEngine::BuildProblem(const DigitalScheme& sc, int points) {
         pb.hasSecond = true;
         pb.chem.push_back(c);
     }
+    // The whole-system Newton steps of W + X = Y + Z carry no amounts on the surface.
+    if (pb.hasSecond && pb.Sa > 0) throw RunError(failure::kInvalidArgument);
     pb.f = sc.f;
     pb.Ru = sc.Ru;
     pb.chargeThroughRu = sc.chargeThroughRu;
@@ -582,6 +667,10 @@ void DiscEngine::BuildProblem(const DigitalScheme& sc, int points) {
     conc_.resize(n * pb.S);
     prev_.resize(n * pb.S);
     cs_.resize(pb.grid.NE * pb.S);
+    gamma_.resize(pb.grid.NE * pb.Sa);
+    gammaPrev_.resize(pb.grid.NE * pb.Sa);
+    gammaNew_.resize(pb.grid.NE * pb.Sa);
+    gammaHist_.resize(pb.grid.NE * pb.Sa);
     currents_.assign(pb.charge.size(), 0.0);
     kRed_.assign(pb.charge.size(), 0.0);
     kOx_.assign(pb.charge.size(), 0.0);
@@ -612,10 +701,18 @@ void DiscEngine::ResetProfile() {
     havePrev_ = false;
     for (int j = 0; j < pb_.grid.NE; ++j)
         for (int s = 0; s < pb_.S; ++s) cs_[j * pb_.S + s] = pb_.bulk[s];
+    for (int j = 0; j < pb_.grid.NE; ++j)
+        for (int m = 0; m < pb_.Sa; ++m) gamma_[j * pb_.Sa + m] = pb_.gamma0[m];
+    gammaPrev_ = gamma_;
+    gammaNew_ = gamma_;
 }
 
 void DiscEngine::SurfaceAt(const StepSystem& sys, const Vector& y0, double E, Vector& cs,
                            std::vector<double>& currents) {
+    if (pb_.Sa > 0) {
+        SurfaceWithAmounts(sys, y0, E, cs, currents);
+        return;
+    }
     const Grid& g = pb_.grid;
     const int S = pb_.S;
     ElectrodeMatrix(pb_, E, M_, kRed_, kOx_);
@@ -630,6 +727,129 @@ void DiscEngine::SurfaceAt(const StepSystem& sys, const Vector& y0, double E, Ve
         double total = 0.0;
         for (int j = 0; j < g.NE; ++j)
             total += g.discArea[j] * (kRed_[r] * cs[j * S + c.ox] - kOx_[r] * cs[j * S + c.red]);
+        currents[r] = Checked(pb_.fluxScale * c.n * total);
+    }
+}
+
+// Each disc cell j has, beside its surface concentrations cs, the amounts Γ of the adsorbed
+// species, the rates r of the surface couples and the adsorption fluxes J as unknowns
+// (per cell, in that order). The rows: the solution's flux balance P cs + A_j (M cs + J) =
+// Dg y0 (the Schur complement above, the adsorption taking from the solution at the disc);
+// the amounts' balance beta0/H Γ - Ks Γ + N r - J = history; the Butler-Volmer rows
+// r = kred Γ_ox - kox Γ_red (Laviron, J. Electroanal. Chem. 101 (1979) 19) scaled by the
+// larger rate, so that a reversible couple's current does not cancel; and the adsorption rows
+// J = kads c (Γmax - Γtot) exp(g θ) - kdes Γ exp(-g θ) (model/surface.h), linearised about the
+// last iterate (Newton). Without adsorptions the system is linear and one solution is exact.
+void DiscEngine::SurfaceWithAmounts(const StepSystem& sys, const Vector& y0, double E, Vector& cs,
+                                    std::vector<double>& currents) {
+    const Grid& g = pb_.grid;
+    const int S = pb_.S;
+    const int Sa = pb_.Sa;
+    const int NE = g.NE;
+    const int Nc = pb_.surfaceCouples;
+    const int Na = static_cast<int>(pb_.ads.size());
+    const int B = S + Sa + Nc + Na;
+    const int m = NE * B;
+    ElectrodeMatrix(pb_, E, M_, kRed_, kOx_);
+    const DenseMatrix& P = sys.P();
+    // The Newton iterate: the last step's values.
+    Vector cIt = cs_;
+    Vector gIt = gamma_;
+    for (int pass = 0;; ++pass) {
+        H_.setZero(m, m);
+        surfaceRhs_.setZero(m);
+        for (int j = 0; j < NE; ++j)
+            for (int s = 0; s < S; ++s) {
+                const int row = j * B + s;
+                for (int jj = 0; jj < NE; ++jj)
+                    for (int q = 0; q < S; ++q) H_(row, jj * B + q) = P(j * S + s, jj * S + q);
+                for (int q = 0; q < S; ++q) H_(row, j * B + q) += g.discArea[j] * M_(s, q);
+                surfaceRhs_[row] = sys.Dg()[j * S + s] * y0[j * S + s];
+            }
+        for (int j = 0; j < NE; ++j) {
+            const int at = j * B;
+            for (int a = 0; a < Sa; ++a) {
+                const int row = at + S + a;
+                H_(row, row) += gammaB0H_;
+                for (int b = 0; b < Sa; ++b) H_(row, at + S + b) -= pb_.Ks[a * Sa + b];
+                surfaceRhs_[row] = gammaHist_[j * Sa + a];
+            }
+            for (std::size_t r = 0; r < pb_.charge.size(); ++r) {
+                if (pb_.coupleColumn[r] < 0) continue;
+                const auto& c = pb_.charge[r];
+                const int col = at + S + Sa + pb_.coupleColumn[r];
+                H_(at + S + c.ox, col) += 1.0;
+                H_(at + S + c.red, col) -= 1.0;
+                const double scale = std::max({1.0, kRed_[r], kOx_[r]});
+                H_(col, at + S + c.ox) = -kRed_[r] / scale;
+                H_(col, at + S + c.red) = kOx_[r] / scale;
+                H_(col, col) = 1.0 / scale;
+            }
+            double total = 0.0;
+            for (int a = 0; a < Sa; ++a) total += gIt[j * Sa + a];
+            const double theta = total / pb_.gammaMax;
+            const double up = Checked(std::exp(pb_.frumkinG * theta));
+            const double down = 1.0 / up;
+            const double free = pb_.gammaMax - total;
+            for (int q = 0; q < Na; ++q) {
+                const Problem::Adsorption& ad = pb_.ads[static_cast<std::size_t>(q)];
+                const int col = at + S + Sa + Nc + q;
+                H_(at + ad.sol, col) += g.discArea[j];  // taken from the solution
+                H_(at + S + ad.surf, col) -= 1.0;       // given to the surface
+                const double c = cIt[j * S + ad.sol];
+                const double gy = gIt[j * Sa + ad.surf];
+                const double rate = ad.kads * c * free * up - ad.kdes * gy * down;
+                // d rate / d c, d rate / d Γ_m (every amount fills the surface), d / d Γ_y.
+                const double g0 = pb_.frumkinG / pb_.gammaMax;
+                const double dc = ad.kads * free * up;
+                const double dTotal =
+                    ad.kads * c * up * (-1.0 + free * g0) + ad.kdes * gy * down * g0;
+                const double dOwn = -ad.kdes * down;
+                const double scale = std::max({1.0, dc, std::abs(dTotal), std::abs(dOwn)});
+                double constant = rate - dc * c;
+                H_(col, at + ad.sol) = -dc / scale;
+                for (int a = 0; a < Sa; ++a) {
+                    const double d = dTotal + (a == ad.surf ? dOwn : 0.0);
+                    H_(col, at + S + a) = -d / scale;
+                    constant -= d * gIt[j * Sa + a];
+                }
+                H_(col, col) = 1.0 / scale;
+                surfaceRhs_[col] = constant / scale;
+            }
+        }
+        Eigen::PartialPivLU<DenseMatrix> lu(H_);
+        surfaceX_ = lu.solve(surfaceRhs_);
+        for (int i = 0; i < m; ++i) Checked(surfaceX_[i]);
+        double change = 0.0;
+        for (int j = 0; j < NE; ++j) {
+            for (int s = 0; s < S; ++s) {
+                const double x = surfaceX_[j * B + s];
+                change = std::max(change, std::abs(x - cIt[j * S + s]));
+                cIt[j * S + s] = x;
+            }
+            for (int a = 0; a < Sa; ++a) {
+                const double x = surfaceX_[j * B + S + a];
+                if (Na > 0) change = std::max(change, std::abs(x - gIt[j * Sa + a]) / pb_.gammaMax);
+                gIt[j * Sa + a] = x;
+            }
+        }
+        if (Na > 0) ++newtonIterations_;
+        if (Na == 0 || change <= 1e-12) break;
+        if (pass >= 50) throw RunError("the adsorption at the electrode did not converge");
+    }
+    cs = cIt;
+    gammaNew_ = gIt;
+    for (std::size_t r = 0; r < pb_.charge.size(); ++r) {
+        const auto& c = pb_.charge[r];
+        double total = 0.0;
+        for (int j = 0; j < NE; ++j) {
+            if (c.surface) {
+                total += g.discArea[j] * surfaceX_[j * B + S + Sa + pb_.coupleColumn[r]];
+            } else {
+                total +=
+                    g.discArea[j] * (kRed_[r] * cs[j * S + c.ox] - kOx_[r] * cs[j * S + c.red]);
+            }
+        }
         currents[r] = Checked(pb_.fluxScale * c.n * total);
     }
 }
@@ -680,6 +900,9 @@ void DiscEngine::Step(double dt, double Eapp, bool bdf2) {
         }
     }
     prev_ = conc_;
+    gammaB0H_ = beta0 / H;
+    for (int k = 0; k < gamma_.size(); ++k)
+        gammaHist_[k] = (beta1 * gamma_[k] - beta2 * gammaPrev_[k]) / H;
     stepDt_ = dt;
     stepB0_ = beta0;
     stepB2_ = beta2;
@@ -690,6 +913,10 @@ void DiscEngine::Step(double dt, double Eapp, bool bdf2) {
         StepLinear(H, beta0, hist, Eapp);
     }
     EPrev_ = Eold;
+    if (pb_.Sa > 0) {
+        gammaPrev_ = gamma_;
+        gamma_ = gammaNew_;
+    }
     if (pb_.chargeThroughRu && !(LayerCapacitance(E_) >= 0.0))
         throw RunError("the double-layer capacitance Cd(E) is negative at E = " +
                        ShortNumberText(E_) + " V; please check the coefficients of C d");
@@ -924,8 +1151,7 @@ void DiscEngine::StepNewton(double H, double beta0, const Vector& hist, double E
         const auto& c = pb_.charge[r];
         double total = 0.0;
         for (int j = 0; j < NE; ++j)
-            total +=
-                g.discArea[j] * (kRed_[r] * cs_[j * S + c.ox] - kOx_[r] * cs_[j * S + c.red]);
+            total += g.discArea[j] * (kRed_[r] * cs_[j * S + c.ox] - kOx_[r] * cs_[j * S + c.red]);
         currents_[r] = Checked(pb_.fluxScale * c.n * total);
     }
     charging_ = pb_.chargeThroughRu ? ChargingAt(E) : 0.0;
@@ -970,6 +1196,7 @@ DiscRunInfo DiscEngine::Run(CurveStore& store, Progress* progress) {
     using Sample = PotentialStage::Sample;
     const int NP = store.NP;
     const int S = pb_.S;
+    const int Sa = pb_.Sa;
     const int NE = pb_.grid.NE;
     const int nCharge = static_cast<int>(pb_.charge.size());
     std::vector<double> base(nCharge, 0.0);
@@ -1046,10 +1273,14 @@ DiscRunInfo DiscEngine::Run(CurveStore& store, Progress* progress) {
         if (pb_.chargeThroughRu)
             store.W(p, nCharge + 1) = Checked((programme_.staircase ? sampled.back() : charging_) -
                                               (hasBase ? chargingBase : 0.0));
-        for (int k = 1; k <= S; ++k) {
+        // Averaged over the disc: mol/L in solution, the amounts Γ (mol/cm2) on the surface.
+        for (int k = 1; k < static_cast<int>(pb_.solIndex.size()); ++k) {
             double mean = 0.0;
-            for (int j = 0; j < NE; ++j) mean += 2.0 * pb_.grid.discArea[j] * cs_[j * S + k - 1];
-            store.Csurf(p, k) = Checked(pb_.cmax * mean);
+            const int s = pb_.solIndex[k];
+            const int a = pb_.surfIndex[k];
+            for (int j = 0; j < NE; ++j)
+                mean += 2.0 * pb_.grid.discArea[j] * (s >= 0 ? cs_[j * S + s] : gamma_[j * Sa + a]);
+            store.Csurf(p, k) = Checked((s >= 0 ? pb_.cmax : pb_.gammaScale) * mean);
         }
     }
     if (progress != nullptr) progress->Report(ProgressReport::Points(NP, NP));

@@ -7,7 +7,10 @@
 // finite volumes on that rectangle, fully implicit steps (backward Euler, then second-order
 // backward differences). The electrode equations of every disc cell are solved through a
 // Schur complement of the factorised diffusion matrix, so a potential step costs one sparse
-// solve, one small dense solve and the disc cells' response. The linear algebra (Eigen) lives in disc2d.cpp only.
+// solve, one small dense solve and the disc cells' response. The linear algebra (Eigen) lives in
+// disc2d.cpp only. Species on the surface (model/surface.h) have an amount on every disc cell,
+// solved in that dense system with the cell's surface concentrations (no diffusion along the
+// surface).
 #pragma once
 
 #include "digital/digital_scheme.h"
@@ -32,12 +35,12 @@ struct DiscRunInfo {
 
 // Writes W(p, 1..chargeCount) (A, reduction positive) and Csurf(p, 1..speciesCount) (mol/L,
 // averaged over the disc) for every point of the programme already in the store, the point's
-// stages as ProgrammeAt gives them. The current is the flux over the disc of the scheme's
-// radius. With Ru > 0 the interfacial potential E = Eapp + Ru I is solved implicitly in every
-// step; the charging current is the driver's. The scheme and programme must have passed
-// SchemeRefusal and ProgrammeRefusal. Raises RunError for a failure and RunStopped when
-// progress (may be null) asks to stop between points. All state is local to the call, so
-// simulations may run in parallel threads.
+// stages as ProgrammeAt gives them; an adsorbed species' Csurf is its mean amount Γ (mol/cm2). The
+// current is the flux over the disc of the scheme's radius. With Ru > 0 the interfacial potential E
+// = Eapp + Ru I is solved implicitly in every step; the charging current is the driver's. The
+// scheme and programme must have passed SchemeRefusal and ProgrammeRefusal. Raises RunError for a
+// failure and RunStopped when progress (may be null) asks to stop between points. All state is
+// local to the call, so simulations may run in parallel threads.
 DiscRunInfo SimulateMicrodisc(const DigitalScheme& scheme, const PotentialProgramme& programme,
                               CurveStore& store, Progress* progress,
                               const DiscAccuracy& accuracy = DiscAccuracy{});
