@@ -1,7 +1,7 @@
 // Species on the surface of the inlaid microdisc: a surface couple's wave is proportional to
 // the disc's area whatever the diffusion field (the one-dimensional engine's current density
 // times pi a^2 and Laviron's closed forms), and adsorption from the solution reaches its
-// isotherm on every disc cell.
+// isotherm on every disc cell, at the rate diffusion to the disc allows.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "digital/digital_engines.h"
+#include "digital/disc2d.h"
 #include "digital_reference.h"
 #include "digital_setup.h"
 #include "model/constants.h"
@@ -135,6 +136,50 @@ TEST(DiscSurfaceAdsorption, TheAmountAfterARestStandsOnTheIsotherm) {
         const double K = p.kf[1] / p.kb[1];
         EXPECT_NEAR(theta / (1 - theta) * std::exp(-2 * row.g * theta) / (K * 1e-6), 1.0, 5e-3)
             << "Kc " << row.Kc << ", g " << row.g;
+    }
+}
+
+// Shoup and Szabo (J. Electroanal. Chem. 140 (1982) 237): the diffusion-limited flux to a disc
+// over 4 D C a, tau = 4 D t / a^2, within 0.6 % everywhere by its authors; integrated here
+// over tau (tau = u^2 removes the singularity at 0; Simpson's rule, 2000 intervals).
+double ShoupSzaboIntegral(double tau) {
+    auto integrand = [](double u) {
+        if (u == 0.0) return 2.0 * 0.8862;
+        return 2.0 * u * (0.7854 + 0.2146 * std::exp(-0.7823 / u)) + 2.0 * 0.8862;
+    };
+    const int n = 2000;
+    const double h = std::sqrt(tau) / n;
+    double sum = integrand(0.0) + integrand(n * h);
+    for (int i = 1; i < n; ++i) sum += (i % 2 == 1 ? 4.0 : 2.0) * integrand(i * h);
+    return sum * h / 3.0;
+}
+
+// A = A(ads) with an adsorption far faster than diffusion (kads Γmax 1e7 cm/s) onto a surface
+// that stays nearly empty (Γmax 1 µmol/cm2): the disc takes up what diffuses to it, the
+// Shoup-Szabo flux to a disc held at zero concentration, so the disc-averaged amount after a
+// time t is C a / pi times the integral of that flux over tau, within Shoup and Szabo's 0.6 %
+// (+0.1 %); the solution at the disc is emptied. DC at one point, tau 1 and 10.
+TEST(DiscSurfaceAdsorption, FastAdsorptionTakesUpTheDiffusionLimitedFluxOfTheDisc) {
+    const MechanismTables t = Named(Scheme(2, {}, {{1, 2}}), {"A", "A(ads)"});
+    for (const double tau : {1.0, 10.0}) {
+        ParameterSet p = DiscSurface(ElectrodeId::kMicrodisc);
+        p.Technique = TechniqueId::kDc;
+        const double C = 1e-6;  // mol/cm3
+        p.C[1] = C * 1e3;
+        p.C[2] = 0.0;
+        p.D[1] = 1e-5;
+        p.GammaMax = 1e-6;
+        p.kf[1] = 1e13;
+        p.kb[1] = 0.0;
+        p.td = tau * kRadius * kRadius / (4.0 * p.D[1]);
+        auto store = std::make_unique<CurveStore>();
+        store->NP = 1;
+        store->PointsPerSweep = 1;
+        store->X(1) = 0.0;
+        SimulateMicrodisc(SchemeFrom(p, t), ProgrammeFrom(p), *store, nullptr);
+        const double expected = C * kRadius * ShoupSzaboIntegral(tau) / kPi;
+        EXPECT_NEAR(store->Csurf(1, 2) / expected, 1.0, 0.007) << "tau " << tau;
+        EXPECT_LT(store->Csurf(1, 1), 1e-3 * p.C[1]) << "tau " << tau;
     }
 }
 
