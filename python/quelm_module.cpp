@@ -547,6 +547,11 @@ class Session {
             c.outputColumns = c.species;
             for (int i = s.FirstPoint; i <= s.LastPoint; ++i)
                 for (int k = 1; k <= state_->tables.NSpecies; ++k) c.output.push_back(s.Y(i, k));
+        } else if (c.quantity == "coverage Γ") {
+            // One column per adsorbed species, as the conversion wrote them.
+            c.outputColumns = static_cast<std::size_t>(s.CurveCount);
+            for (int i = s.FirstPoint; i <= s.LastPoint; ++i)
+                for (int k = 1; k <= s.CurveCount; ++k) c.output.push_back(s.Y(i, k));
         } else if (!c.quantity.empty() && c.quantity != "current I") {
             c.outputColumns = 1;
             for (int i = s.FirstPoint; i <= s.LastPoint; ++i) c.output.push_back(s.Y(i, column));

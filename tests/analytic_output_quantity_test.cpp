@@ -77,6 +77,30 @@ TEST(OutputQuantity, EachQuantity) {
     }
 }
 
+// With species 2 adsorbed (its Csurf an amount in mol/cm2): the coverage shows it alone,
+// labelled by its name, the conductivity counts species 1 alone, and a scheme without
+// adsorbed species has no coverage to show.
+TEST(OutputQuantity, CoverageShowsTheAdsorbedSpeciesAndConductivityLeavesThemOut) {
+    Fixture f;
+    f.t.SpeciesName(1) = "A";
+    f.t.SpeciesName(2) = "A(ads)";
+    ConvertOutputQuantity(kQuantityCoverage, 1, f.p, f.t, *f.store);
+    EXPECT_EQ(f.store->CurveCount, 1);
+    EXPECT_EQ(f.store->Info(1).Label, "A(ads)");
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(f.store->Y(i, 1), 2e-3 * i);
+
+    Fixture g;
+    g.t.SpeciesName(2) = "A(ads)";
+    ConvertOutputQuantity(kQuantityConductance, 0.5, g.p, g.t, *g.store);
+    for (int i = 1; i <= 3; ++i) EXPECT_DOUBLE_EQ(g.store->Y(i, 2), (2 / 0.5) * (1 + 0.1 * i));
+
+    Fixture none;
+    none.store->CurveCount = 4;
+    EXPECT_THROW(ConvertOutputQuantity(kQuantityCoverage, 1, none.p, none.t, *none.store),
+                 RunError);
+    EXPECT_EQ(none.store->CurveCount, 4);
+}
+
 TEST(OutputQuantity, ConductanceWithOnlyTheElectrolyteReadsOne) {
     Fixture f;
     f.p.Area = 1;

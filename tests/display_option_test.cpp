@@ -37,7 +37,7 @@ TEST(FormOption, StartUpState) {
           f.Label2.Visible(), f.Label3.Visible(), f.Label4.Visible(), f.Label5.Visible()})
         EXPECT_FALSE(shown);
     EXPECT_EQ(f.ComboY.Text(), "current I");
-    EXPECT_EQ(f.ComboY.Items().size(), 4u);
+    EXPECT_EQ(f.ComboY.Items().size(), 5u);  // the last, "coverage Γ", for adsorbed species
     // Currents in Quelm's own sign unless IUPAC's is chosen, which also turns the x axis.
     EXPECT_EQ(f.ComboSign.Text(), "Quelm: reduction current +");
     EXPECT_EQ(f.Settings().Sign, SignConvention::kReductionPositive);

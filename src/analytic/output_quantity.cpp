@@ -29,7 +29,7 @@ void ConvertOutputQuantity(std::string_view quantity, double distance, const Par
                 }
                 double sum = ke;
                 for (int s = 1; s <= tables.NSpecies; ++s)
-                    sum += store.Csurf(i, s) * params.Cond(s);
+                    if (!tables.IsAdsorbed(s)) sum += store.Csurf(i, s) * params.Cond(s);
                 values.push_back(resistance ? Div(Div(distance, params.Area), Checked(sum))
                                             : Checked(Div(params.Area, distance) * Checked(sum)));
             }
@@ -52,6 +52,28 @@ void ConvertOutputQuantity(std::string_view quantity, double distance, const Par
                 store.Y(i, s) = store.Csurf(i, s);
             store.Origin(s) = CurveOrigin::kSimulated;
             store.Info(s) = {"simulated", SimulatedExperiment(params, store), {}, {}, false, {}};
+        }
+    }
+
+    if (quantity == kQuantityCoverage) {
+        std::vector<int> adsorbed;
+        for (int s = 1; s <= tables.NSpecies && s <= kMaxSpecies; ++s)
+            if (tables.IsAdsorbed(s)) adsorbed.push_back(s);
+        if (adsorbed.empty())
+            throw RunError(std::string("the mechanism has no adsorbed species, so no coverage"));
+        const int count = static_cast<int>(adsorbed.size());
+        store.Y(store.LastPoint, count);
+        store.CurveCount = count;
+        for (int m = 1; m <= count; ++m) {
+            for (int i = store.FirstPoint; i <= store.LastPoint; ++i)
+                store.Y(i, m) = store.Csurf(i, adsorbed[static_cast<std::size_t>(m - 1)]);
+            store.Origin(m) = CurveOrigin::kSimulated;
+            // The species' name as the curve's label (the legend's).
+            CurveInfo info;
+            info.Name = "simulated";
+            info.Experiment = SimulatedExperiment(params, store);
+            info.Label = tables.SpeciesName(adsorbed[static_cast<std::size_t>(m - 1)]);
+            store.Info(m) = info;
         }
     }
 }

@@ -4,10 +4,15 @@
 //   "resistance R"             Y(i, CurrentCurve) = (distance / Area) / (ke + S(i))
 //   "conductance Cond"         Y(i, CurrentCurve) = (Area / distance) * (ke + S(i))
 //   "surface concentration C"  Y(i, s) = Csurf(i, s) for s = 1..NSpecies; CurveCount = NSpecies
+//                              (an adsorbed species' column holds its amount Γ, mol/cm2)
+//   "coverage Γ"               Y(i, m) = Csurf(i, s_m), the amount (mol/cm2) of the m-th
+//                              adsorbed species s_m (model/surface.h); CurveCount = their
+//                              number; refused (RunError) when the scheme has none
 //
 // with ke = ElectrolyteC * ElectrolyteCond and S(i) = sum over the species of
-// Csurf(i, s) * Cond[s], over FirstPoint..LastPoint. The first three also restore CurveCount
-// from StoredCurveCount. The texts are compared exactly; any other text writes nothing.
+// Csurf(i, s) * Cond[s] over the species in solution, over FirstPoint..LastPoint. The first three
+// also restore CurveCount from StoredCurveCount. The texts are compared exactly; any other text
+// writes nothing.
 //
 // A curve that came from an import (Origin kImported) is never overwritten by the first
 // three: the conversion always starts from the simulator's columns, which hold nothing of
@@ -32,6 +37,7 @@ inline constexpr const char* kQuantityCurrent = "current I";
 inline constexpr const char* kQuantityResistance = "resistance R";
 inline constexpr const char* kQuantityConductance = "conductance Cond";
 inline constexpr const char* kQuantitySurfaceConcentration = "surface concentration C";
+inline constexpr const char* kQuantityCoverage = "coverage Γ";
 
 // Raises RunError (a division by zero, an overflow) before anything is written: on failure
 // the store is unchanged.

@@ -44,7 +44,8 @@ FormOption::FormOption() : FormModel("Option") {
     label(Label4, "Y min", "mininum Y value");
     label(Label5, "Y max", "maxinum Y value");
     axis.SetCaption("Axis");
-    ComboY.SetItems({"current I", "resistance R", "conductance Cond", "surface concentration C"});
+    ComboY.SetItems(
+        {"current I", "resistance R", "conductance Cond", "surface concentration C", "coverage Γ"});
     check(CheckXlog, "log X", "logarithmic X axis (positive values only)", false);
     check(CheckYlog, "log Y", "logarithmic Y axis of the magnitude |Y|", false);
     check(CheckLegend, "Legend", "the legend with each curve's number and origin", true);

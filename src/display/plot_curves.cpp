@@ -338,6 +338,7 @@ std::string YTitle(const std::string& quantity) {
     if (quantity == "resistance R") return "R /Ohm  ";
     if (quantity == "conductance Cond") return "Cond *Ohm  ";
     if (quantity == "surface concentration C") return "C /M  ";
+    if (quantity == "coverage Γ") return "Γ /mol cm-2  ";
     return {};
 }
 

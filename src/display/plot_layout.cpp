@@ -197,6 +197,9 @@ AxisUnit YAxisUnit(const PlotSettings& settings, double largest) {
     } else if (q == "surface concentration C") {
         u.symbol = "C";
         base = "M";
+    } else if (q == "coverage Γ") {
+        u.symbol = "Γ";
+        base = "mol/cm²";
     } else {
         u.symbol = "y";
         const Prefix& p = automatic(largest);

@@ -143,6 +143,7 @@ std::string ReadoutText(PlotPoint data, double volts_per_pixel, const std::strin
     if (quantity == "resistance R") symbol = "R", unit = " Ohm";
     if (quantity == "conductance Cond") symbol = "Cond", unit = " 1/Ohm";
     if (quantity == "surface concentration C") symbol = "C", unit = " M";
+    if (quantity == "coverage Γ") symbol = "Γ", unit = " mol/cm²";
     return "E = " + Fixed(data.x, decimals) + " V   " + symbol + " = " + Scientific(data.y) + unit;
 }
 

@@ -53,7 +53,7 @@ void GuiOptionTest::OpensWithTheStartUpState() {
         QVERIFY2(!Find<QWidget>(name)->isVisible(), name);
     QCOMPARE(Find<QLineEdit>("YminText")->text(), QString("-1e-3"));
     QCOMPARE(Find<QComboBox>("ComboY")->currentText(), QString("current I"));
-    QCOMPARE(Find<QComboBox>("ComboY")->count(), 4);
+    QCOMPARE(Find<QComboBox>("ComboY")->count(), 5);  // "coverage Γ" last
     QCOMPARE(Find<QGroupBox>("Frame1_4")->title(), QString("Curve 5"));
     QCOMPARE(Find<QGroupBox>("Linestyle_0")->title(), QString("Line style"));
     QVERIFY(Find<QRadioButton>("linestyle2_0")->isChecked());
