@@ -82,7 +82,7 @@ TEST_F(Batch, ScriptErrorsStopWithTheirLineAndExitTwo) {
         {"set FormMech.CheckDigital = yes\n", 1, "a tick must be 1 (ticked) or 0 (clear)"},
         {"set FormIns.ComboScan = triple\n", 1, "\"triple\" is not an item of the list"},
         {"set FormExpr.Cinit(1) = 1\n", 1, "is a label the program writes"},
-        {"click FormExpr.CheckFitted(35)\n", 1, "FormExpr.CheckFitted has the indices 1 to 34"},
+        {"click FormExpr.CheckFitted(37)\n", 1, "FormExpr.CheckFitted has the indices 1 to 36"},
         {"click FormTech.optTech\n", 1, "click one option of FormTech.optTech"},
         {"click FormIns.Estep\n", 1, "cannot be clicked"},
         {"set FormPlot.Grid = 1\n", 1, "unknown form FormPlot"},

@@ -89,6 +89,8 @@ TEST(FitVector, EveryCodeWritesItsOwnField) {
         if (code <= 29) return p.D[code - 23];
         if (code == 30) return p.Ru;
         if (code == 31) return p.Cdl;
+        if (code == kCodeGammaMax) return p.GammaMax;
+        if (code == kCodeFrumkin) return p.FrumkinG;
         return code == 32 ? p.Cdl1 : code == 33 ? p.Cdl2 : p.Cdl3;
     };
     for (int code = 0; code <= kFitCodes + 1; ++code) {

@@ -310,8 +310,8 @@ TEST(SessionOpen, AFaultyFileNamesTheLineAndChangesNothing) {
          [](std::string& t) { return ReplaceLine(t, "optTech", "optTech = 6"); },
          "optTech: the option must be a number from 1 to 5"},
         {"index beyond the array",
-         [](std::string& t) { return ReplaceLine(t, "CheckFitted(34)", "CheckFitted(35) = 0"); },
-         "unknown control \"CheckFitted(35)\""},
+         [](std::string& t) { return ReplaceLine(t, "CheckFitted(36)", "CheckFitted(37) = 0"); },
+         "unknown control \"CheckFitted(37)\""},
         {"control twice",
          [](std::string& t) {
              return ReplaceLine(t, "CheckFitted(2)", "CheckFitted(2) = 0\nCheckFitted( 2) = 1") + 1;

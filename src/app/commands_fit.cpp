@@ -203,6 +203,10 @@ bool ApplyFittedValues(ProgramState& state, const FitRun& run) {
             TextBox* const coefficients[] = {&state.formIns.txtCdl1, &state.formIns.txtCdl2,
                                              &state.formIns.txtCdl3};
             box = coefficients[code - kSlotCd1];
+        } else if (code == kSlotGammaMax) {
+            box = &e.TextGammaMax;
+        } else if (code == kSlotFrumkin) {
+            box = &e.TextFrumkin;
         }
         if (!box) continue;
         const std::string was = box->Shown();

@@ -114,6 +114,10 @@ FormExpr::FormExpr(DialogContext& context) : FormModel("Chemicals"), context_(co
     for (int s = 1; s <= 6; ++s) CheckFitted(kSlotD - 1 + s).SetToolTip("fitted diffusion coefficient");
     CheckFitted(kSlotRu).SetToolTip("fitted uncompensated resistance");
     CheckFitted(kSlotCd).SetToolTip("fitted double-layer capacitance");
+    CheckFitted(kSlotGammaMax).SetToolTip("fitted surface capacity");
+    CheckFitted(kSlotFrumkin).SetToolTip("fitted Frumkin interaction parameter");
+    CheckFitted(kSlotGammaMax).Hide();  // shown while the scheme has adsorbed species
+    CheckFitted(kSlotFrumkin).Hide();
     for (int k = 1; k <= 3; ++k) {
         CheckFitted(kSlotCd1 - 1 + k).Hide();  // shown while Cd has a potential dependence
         CheckFitted(kSlotCd1 - 1 + k).SetCaption("Cd" + std::to_string(k));
@@ -215,6 +219,8 @@ bool FormExpr::Form_Activate() {
                                      : "initial concentration");
     }
     FrameSurface.SetVisible(digital && t.HasSurfaceSpecies());
+    for (int slot : {kSlotGammaMax, kSlotFrumkin})
+        CheckFitted(slot).SetVisible(digital && t.HasSurfaceSpecies());
 
     auto chargeRow = [this](int i, bool visible) {
         for (Control* c : std::initializer_list<Control*>{
@@ -307,6 +313,12 @@ std::vector<NumberField> FormExpr::NumberFields(bool named) {
     }
     add(TextGammaMax, kSurfaceHeadings[0], "the surface");
     add(TextFrumkin, kSurfaceHeadings[1], "the surface");
+    const Heading surfaceBounds[] = {{kSurfaceSlotHeadings[1], ""},
+                                     {kSurfaceSlotHeadings[2], ""},
+                                     {kSurfaceSlotHeadings[4], ""},
+                                     {kSurfaceSlotHeadings[5], ""}};
+    bounds(kSlotGammaMax, surfaceBounds[0], surfaceBounds[1], "the surface");
+    bounds(kSlotFrumkin, surfaceBounds[2], surfaceBounds[3], "the surface");
     const TextBox* electrolyte[3] = {&TextElectrolyteC, &TextElectrolyteCond, &TextVis};
     for (int j = 0; j < 3; ++j)
         fields.push_back(
@@ -367,12 +379,16 @@ void FormExpr::CheckFitted_Click(int slot) {
 }
 
 const char* FormExpr::SlotMinimum(int slot) {
+    if (slot == kSlotGammaMax) return "1e-12";
+    if (slot == kSlotFrumkin) return "-5";
     if (slot >= kSlotD && slot < kSlotD + 6) return "1e-7";
     if (slot >= kSlotCd1) return "-1e-3";  // a capacitance may fall as E rises
     return "0";
 }
 
 const char* FormExpr::SlotMaximum(int slot) {
+    if (slot == kSlotGammaMax) return "1e-8";
+    if (slot == kSlotFrumkin) return "5";
     if (slot >= kSlotD && slot < kSlotD + 6) return "1e-3";
     if (slot == kSlotRu) return "1e4";
     return "1e-3";

@@ -8,9 +8,10 @@
 //
 // Fit slots: CheckFitted(1..31) with TextCmin/TextCmax: 1..6 concentrations, 7..9 ks,
 // 10..12 alpha, 13..15 E0, 16..19 kf, 20..23 kb (the earlier program's 23, numbered as
-// always), 24..29 D of species 1..6, 30 Ru and 31 Cd of the Instrument dialog. A bound pair is
-// visible exactly when its box's click last ticked it; the rows' visibility never touches the
-// bounds. CheckEarlierStep selects the earlier step rule of the fit.
+// always), 24..29 D of species 1..6, 30 Ru and 31 Cd of the Instrument dialog, 32..34 Cd's
+// coefficients, 35 Γmax and 36 g of the Surface frame (an adsorbed species' C slot is its Γ). A
+// bound pair is visible exactly when its box's click last ticked it; the rows' visibility never
+// touches the bounds. CheckEarlierStep selects the earlier step rule of the fit.
 #pragma once
 
 #include "dialogs/dialog_context.h"
@@ -32,10 +33,16 @@ inline constexpr int kSlotD = 24;   // 24..29
 inline constexpr int kSlotRu = 30;  // uncompensated resistance
 inline constexpr int kSlotCd = 31;  // double-layer capacitance
 inline constexpr int kSlotCd1 = 32;  // 32..34: its E, E2 and E3 coefficients
-inline constexpr int kFitSlots = 34;
+
+// The electrode surface (model/surface.h).
+inline constexpr int kSlotGammaMax = 35;  // its capacity Γmax
+inline constexpr int kSlotFrumkin = 36;   // Frumkin's g
+inline constexpr int kFitSlots = 36;
 
 // Headings of the D slots at the end of the species rows, and of the Ru and Cd slots.
 inline constexpr const char* kDSlotHeadings[] = {"D fitted", "D min", "D max"};
+inline constexpr const char* kSurfaceSlotHeadings[] = {"Γmax fitted", "Γmax min", "Γmax max",
+                                                       "g fitted",    "g min",    "g max"};
 inline constexpr const char* kCellSlotHeadings[] = {"Ru fitted", "Ru min (Ω)", "Ru max (Ω)",
                                                     "Cd fitted", "Cd min (F)", "Cd max (F)"};
 

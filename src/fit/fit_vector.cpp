@@ -43,6 +43,8 @@ void BuildFitVector(const FitSlots& slots, const ParameterSet& params, const Mec
     current[kCodeCd1] = params.Cdl1;
     current[kCodeCd1 + 1] = params.Cdl2;
     current[kCodeCd1 + 2] = params.Cdl3;
+    current[kCodeGammaMax] = params.GammaMax;
+    current[kCodeFrumkin] = params.FrumkinG;
 
     for (int i = 1; i <= vector.NumFitted; ++i) {
         const int code = vector.FitCode[i];
@@ -100,6 +102,10 @@ void WriteFitParameter(ParameterSet& params, int code, double value) {
         params.Cdl2 = value;
     } else if (code == kCodeCd1 + 2) {
         params.Cdl3 = value;
+    } else if (code == kCodeGammaMax) {
+        params.GammaMax = value;
+    } else if (code == kCodeFrumkin) {
+        params.FrumkinG = value;
     }
 }
 
@@ -122,6 +128,14 @@ std::string MissingFromScheme(int code, const ParameterSet& params, const Mechan
         if (k > mech.NChem())
             return "the scheme has " + std::to_string(mech.NChem()) + " chemical reaction" +
                    (mech.NChem() == 1 ? "" : "s");
+    }
+    if (code >= kCodeD && code < kCodeD + 6 && mech.IsAdsorbed(code - kCodeD + 1))
+        return mech.SpeciesName(code - kCodeD + 1) + " is adsorbed and does not diffuse";
+    if (code == kCodeGammaMax || code == kCodeFrumkin) {
+        bool adsorption = false;
+        for (int k = 1; k <= mech.NChem1 && k <= kMaxChem; ++k)
+            adsorption = adsorption || mech.Chem1Kind(k) == FirstOrderKind::kAdsorption;
+        if (!adsorption) return "the scheme has no adsorption (A = A(ads))";
     }
     // The convolution solves the ohmic drop; the earlier closed forms have none.
     if (code == kCodeRu && !params.Digital && params.EarlierForms)
@@ -200,8 +214,16 @@ std::string MeasuredCurveFault(const CurveVector& y, int m) {
 }
 
 std::string FitCodeUnit(int code, const MechanismTables& mech) {
-    if (code >= 1 && code <= 6) return "M";
-    if (code >= 7 && code <= 9) return "cm/s";
+    if (code >= 1 && code <= 6) return mech.IsAdsorbed(code) ? "mol/cm²" : "M";
+    if (code >= 7 && code <= 9) {
+        const int i = code - 6;
+        const bool surface = i <= mech.NCharge && mech.IsAdsorbed(mech.ChargeSpecies(i, 1)) &&
+                             mech.IsAdsorbed(mech.ChargeSpecies(i, 2));
+        return surface ? "1/s" : "cm/s";
+    }
+    if (code >= 16 && code <= 19 && code - 15 <= mech.NChem1 &&
+        mech.Chem1Kind(code - 15) == FirstOrderKind::kAdsorption)
+        return "cm³/(mol s)";
     if (code >= 10 && code <= 12) return "";
     if (code >= 13 && code <= 15) return "V";
     if (code >= 16 && code <= 23) {
@@ -214,6 +236,7 @@ std::string FitCodeUnit(int code, const MechanismTables& mech) {
     if (code == kCodeCd1) return "F/V";
     if (code == kCodeCd1 + 1) return "F/V²";
     if (code == kCodeCd1 + 2) return "F/V³";
+    if (code == kCodeGammaMax) return "mol/cm²";
     return "";
 }
 
@@ -231,11 +254,13 @@ std::string FitCodeName(int code) {
     if (code == kCodeRu) return "Ru";
     if (code == kCodeCd) return "Cd";
     if (code >= kCodeCd1 && code < kCodeCd1 + 3) return "Cd" + std::to_string(code - kCodeCd1 + 1);
+    if (code == kCodeGammaMax) return "Gmax";
+    if (code == kCodeFrumkin) return "g";
     return "";
 }
 
 bool FitCodeIsPositive(int code) {
-    return (code >= 1 && code <= 9) || (code >= 16 && code <= kCodeCd);
+    return (code >= 1 && code <= 9) || (code >= 16 && code <= kCodeCd) || code == kCodeGammaMax;
 }
 
 }  // namespace quelm

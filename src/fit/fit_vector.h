@@ -3,7 +3,9 @@
 // Parameter codes are also the slot numbers: 1..6 C of species 1..6, 7..9 ks, 10..12 alpha,
 // 13..15 E0 of charge reactions 1..3, 16..19 kf, 20..23 kb of chemical reactions 1..4 (the
 // earlier program's 23 slots, whose numbers sessions and scripts keep), then 24..29 D of
-// species 1..6, 30 Ru and 31 Cd, 32..34 the E, E2 and E3 coefficients of Cd(E).
+// species 1..6, 30 Ru and 31 Cd, 32..34 the E, E2 and E3 coefficients of Cd(E), 35 the
+// surface capacity Γmax and 36 Frumkin's g (model/surface.h). The C of an adsorbed species
+// is its amount Γ (mol/cm2).
 #pragma once
 
 #include <string>
@@ -16,17 +18,21 @@
 
 namespace quelm {
 
-inline constexpr int kFitCodes = 34;
+inline constexpr int kFitCodes = 36;
 inline constexpr int kCodeD = 24;  // 24..29
 inline constexpr int kCodeRu = 30;
 inline constexpr int kCodeCd = 31;
 inline constexpr int kCodeCd1 = 32;  // 32..34: Cd(E)'s E, E2 and E3 coefficients
+inline constexpr int kCodeGammaMax = 35;
+inline constexpr int kCodeFrumkin = 36;
 
-// "C(1)", "ks(2)", "alpha(1)", "E0(3)", "kf(1)", "kb(4)", "D(2)", "Ru", "Cd"; "" outside.
+// "C(1)", "ks(2)", "alpha(1)", "E0(3)", "kf(1)", "kb(4)", "D(2)", "Ru", "Cd", "Gmax", "g";
+// "" outside.
 std::string FitCodeName(int code);
 // The unit of a code's value as the Chemicals and Instrument dialogs state it: "M", "cm/s",
 // "" (alpha), "V", "1/s" (a second-order W + X row's rate constants: "1/(M s)"), "cm²/s",
-// "Ω", "F".
+// "Ω", "F"; on the surface "mol/cm²" (Γ, Γmax), "1/s" (a surface couple's ks) and
+// "cm³/(mol s)" (an adsorption's kads).
 std::string FitCodeUnit(int code, const MechanismTables& mech);
 // A concentration, D, a rate constant, Ru or Cd: a value that is positive by nature.
 bool FitCodeIsPositive(int code);

@@ -387,6 +387,9 @@ FormExprView::FormExprView(FormExpr& model, QWidget* parent) : FormView(model, "
     headings(surfaceGrid, std::begin(kSurfaceHeadings), std::end(kSurfaceHeadings));
     surfaceGrid->addWidget(Narrow(AddText(model.TextGammaMax, "TextGammaMax")), 1, 0);
     surfaceGrid->addWidget(Narrow(AddText(model.TextFrumkin, "TextFrumkin")), 1, 1);
+    slotHeadings(surfaceGrid, std::begin(kSurfaceSlotHeadings), std::end(kSurfaceSlotHeadings), 2);
+    slot(surfaceGrid, kSlotGammaMax, 1, 2);
+    slot(surfaceGrid, kSlotFrumkin, 1, 5);
     Tighten(surfaceGrid);
     QWidget* preEquilibration = AddCheck(model.CheckPreEqu, "CheckPreEqu");
     QWidget* earlierRule = AddCheck(model.CheckEarlierStep, "CheckEarlierStep");
