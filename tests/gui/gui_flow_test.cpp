@@ -303,6 +303,9 @@ void GuiFlowTest::FileDialogsStartInTheLastFolderOfTheirKind() {
             return;
         }
         dialog->selectFile(choose);
+        // The name typed as well: the dialog's folder model loads in the background, and
+        // until it has, selectFile alone leaves the dialog with no file chosen.
+        if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) name->setText(choose);
         static_cast<QDialog*>(dialog)->accept();  // QFileDialog's own is protected
     });
     QtFileDialog files(&Main());
