@@ -344,6 +344,17 @@ bool SameKernel(const SpeciesKernel& a, const SpeciesKernel& b) {
            a.decay == b.decay;
 }
 
+// The reactions of the uniform-step convolutions. Two species with the same kernel carry the
+// same flux, so O's deficit equals R's excess and one convolution serves both (as in the
+// catalytic case).
+std::vector<ChargeTransfer> OneSeriesWhereKernelsAgree(
+    const std::vector<ConvolvedReaction>& reactions) {
+    std::vector<ChargeTransfer> charge = ReactionsOf(reactions);
+    for (std::size_t i = 0; i < reactions.size(); ++i)
+        charge[i].catalytic = charge[i].catalytic || SameKernel(reactions[i].ox, reactions[i].red);
+    return charge;
+}
+
 // sum over j = 1..k-1 of d[j] * r[j + offset], four partial sums so the loop vectorises.
 double HistoryDot(const double* d, const double* r, std::size_t count) {
     double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
@@ -426,11 +437,7 @@ std::vector<std::vector<double>> ConvolveFluxesUniform(
     if (!(h > 0.0)) throw RunError(failure::kDivisionByZero);
     const std::size_t K = E.size();
     const std::size_t count = reactions.size();
-    // Two species with the same kernel carry the same flux, so O's deficit equals R's excess
-    // and one convolution serves both (as in the catalytic case).
-    std::vector<ChargeTransfer> charge = ReactionsOf(reactions);
-    for (std::size_t i = 0; i < count; ++i)
-        charge[i].catalytic = charge[i].catalytic || SameKernel(reactions[i].ox, reactions[i].red);
+    std::vector<ChargeTransfer> charge = OneSeriesWhereKernelsAgree(reactions);
     LockstepNodes nodes(charge, K, ohmic);
     if (K < 2) return nodes.Fluxes();
     // rg[K - 1 - m] = g[m] = (Q((m + 1) h) - Q(m h)) / h: the flux at a node from a unit rise
@@ -584,9 +591,7 @@ std::vector<std::vector<double>> ConvolveFluxesQuadratic(
     if (!(h > 0.0)) throw RunError(failure::kDivisionByZero);
     const std::size_t K = E.size();
     const std::size_t count = reactions.size();
-    std::vector<ChargeTransfer> charge = ReactionsOf(reactions);
-    for (std::size_t i = 0; i < count; ++i)
-        charge[i].catalytic = charge[i].catalytic || SameKernel(reactions[i].ox, reactions[i].red);
+    std::vector<ChargeTransfer> charge = OneSeriesWhereKernelsAgree(reactions);
     std::vector<std::vector<double>> J(count, std::vector<double>(K, 0.0));
     if (K < 2) return J;
     // Reaction i's R has series red[i], its O series ox[i] (the same one when one convolution
